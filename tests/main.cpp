@@ -1,0 +1,50 @@
+// Test driver: runs the dialog tests against the program named at build
+// time, or on the command line:
+//   --program=PATH     the program to run
+//   --emulator=CMD     run it through CMD (repeat for CMD's own arguments)
+//   --eol=crlf         the program writes CR LF for a line end
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "process.hpp"
+
+int main(int argc, char** argv)
+{
+    // Tests may be started with 0, 1 or 2 closed (CI gives no stdin); the
+    // pipes they create must not land on those numbers.
+    for (int fd = 0; fd < 3; ++fd) {
+        if (fcntl(fd, F_GETFD) < 0) {
+            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        }
+    }
+    // A program that stops reading early closes its end of the input pipe.
+    signal(SIGPIPE, SIG_IGN);
+
+    testing::InitGoogleTest(&argc, argv);
+
+    std::string program = NYILVANTARTAS_PROGRAM;
+    std::vector<std::string> emulator;
+    for (int k = 1; k < argc; ++k) {
+        const std::string arg = argv[k];
+        if (arg.rfind("--program=", 0) == 0) {
+            program = arg.substr(std::strlen("--program="));
+        } else if (arg.rfind("--emulator=", 0) == 0) {
+            emulator.push_back(arg.substr(std::strlen("--emulator=")));
+        } else if (arg == "--eol=crlf") {
+            nyt::target().eol = "\r\n";
+        } else if (arg != "--eol=lf") {
+            fprintf(stderr, "unknown argument: %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    nyt::target().command = emulator;
+    nyt::target().command.push_back(program);
+    nyt::target().emulated = !emulator.empty();
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,84 @@
+// Runs the program under test as a child process, either in one batch (all
+// of standard input given up front) or as an interactive session driven one
+// answer at a time over pipes or a pseudo-terminal.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nyt {
+
+// The command that starts the program: an optional emulator (such as wine)
+// followed by the program's path. Set once from the test driver's main.
+struct Target {
+    std::vector<std::string> command;
+    std::string eol = "\n";  // what the program writes for a line end
+    bool emulated = false;    // run through an emulator, not natively
+};
+Target& target();
+
+// Replaces every "\n" of text with the target's line end.
+std::string with_eol(const std::string& text);
+
+enum class Stdin { File, Pipe, Closed, Directory };
+enum class Stdout { Pipe, Closed, DevFull, BrokenPipe };
+
+struct Options {
+    Stdin in = Stdin::Pipe;
+    Stdout out = Stdout::Pipe;
+    std::vector<std::string> args;  // extra command-line arguments
+    std::vector<std::string> env;   // extra NAME=value settings
+    std::optional<rlim_t> address_space;  // RLIMIT_AS for the child, in bytes
+    std::chrono::milliseconds timeout{20000};
+};
+
+struct Result {
+    std::string out;
+    std::string err;
+    bool exited = false;   // ended by exit rather than a signal
+    int status = -1;       // exit status when exited, else the signal number
+    bool timed_out = false;
+};
+
+// A human-readable account of how the child ended, for failure messages.
+std::string describe(const Result& r);
+
+// Runs the program to completion with input as its whole standard input.
+Result run(const std::string& input, const Options& options = {});
+
+// An interactive run: the test reads what the program has written so far,
+// waits for an expected text, and answers.
+class Session {
+public:
+    enum class Kind { Pipes, Terminal };
+    explicit Session(Kind kind);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Reads until the output so far ends with `text` (after what earlier
+    // calls consumed) or the deadline passes; returns the bytes read.
+    std::string read_until(const std::string& text, std::chrono::milliseconds timeout);
+    void send(const std::string& bytes);
+    void close_input();
+    // Reads everything up to the end of the output, then reaps the child.
+    Result finish(std::chrono::milliseconds timeout);
+
+private:
+    bool read_some(std::chrono::steady_clock::time_point deadline);
+
+    Kind kind_;
+    pid_t pid_ = -1;
+    int in_fd_ = -1;   // to the child's stdin (the terminal master for Kind::Terminal)
+    int out_fd_ = -1;  // from the child's stdout
+    int err_fd_ = -1;  // a temporary file that takes the child's stderr
+    std::string pending_;  // read but not yet returned by read_until
+    bool eof_ = false;
+};
+
+}  // namespace nyt
