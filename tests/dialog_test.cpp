@@ -189,6 +189,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, DialogTable, testing::ValuesIn(params()),
                                     (param_info.param.in == Stdin::File ? "_File" : "_Pipe");
                          });
 
+// At the home platform's console, Ctrl-Z ends text-mode input, and the
+// program keeps that mode; elsewhere the byte is part of a token.
+TEST(HomePlatform, CtrlZEndsInputOnlyOnWindows)
+{
+    struct Expect {
+        std::string input;
+        std::string windows_output;
+        int windows_status;
+        std::string other_output;
+        int other_status;
+    };
+    const std::vector<Expect> table = {
+        // Windows reads 3 and 25, then the end: two entries stay empty.
+        {"3 25\x1A 17 1\n", dialog(1, 3, kNoMan), 0, dialog(1, 3, man(2, 2)), 0},
+        {"\x1A" "3 1\n", kBanner + kAsk, 1, dialog(2, 1, kNoMan), 0},
+    };
+    for (const Expect& e : table) {
+        for (const Stdin in : {Stdin::File, Stdin::Pipe}) {
+            Options options;
+            options.in = in;
+            const Result r = nyt::run(e.input, options);
+            const bool win = nyt::target().windows;
+            ASSERT_TRUE(r.exited) << nyt::describe(r);
+            EXPECT_EQ(r.out, with_eol(win ? e.windows_output : e.other_output));
+            EXPECT_EQ(r.status, win ? e.windows_status : e.other_status);
+        }
+    }
+}
+
 // Arguments and the environment change nothing.
 TEST(Invocation, ArgumentsAreIgnored)
 {

@@ -2,13 +2,17 @@
 // time, or on the command line:
 //   --program=PATH     the program to run
 //   --emulator=CMD     run it through CMD (repeat for CMD's own arguments)
-//   --eol=crlf         the program writes CR LF for a line end
+//   --windows          the program is a Windows build: text-mode output
+//                      writes CR LF for a line end, and Ctrl-Z ends input
+//   --env=NAME=VALUE   set NAME for the program (and the emulator)
+//   --unset-env=NAME   remove NAME from its environment
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -36,9 +40,14 @@ int main(int argc, char** argv)
             program = arg.substr(std::strlen("--program="));
         } else if (arg.rfind("--emulator=", 0) == 0) {
             emulator.push_back(arg.substr(std::strlen("--emulator=")));
-        } else if (arg == "--eol=crlf") {
+        } else if (arg == "--windows") {
+            nyt::target().windows = true;
             nyt::target().eol = "\r\n";
-        } else if (arg != "--eol=lf") {
+        } else if (arg.rfind("--env=", 0) == 0) {
+            putenv(argv[k] + std::strlen("--env="));
+        } else if (arg.rfind("--unset-env=", 0) == 0) {
+            unsetenv(argv[k] + std::strlen("--unset-env="));
+        } else {
             fprintf(stderr, "unknown argument: %s\n", arg.c_str());
             return 2;
         }

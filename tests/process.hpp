@@ -19,6 +19,7 @@ struct Target {
     std::vector<std::string> command;
     std::string eol = "\n";  // what the program writes for a line end
     bool emulated = false;    // run through an emulator, not natively
+    bool windows = false;     // a Windows build (text-mode console I/O)
 };
 Target& target();
 

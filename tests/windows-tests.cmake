@@ -1,0 +1,44 @@
+# Tests of the cross-built Windows exe. The test driver is a native program,
+# so it is built as a project of its own with the host's compiler; its tests
+# join this build's through TEST_INCLUDE_FILES.
+include(ExternalProject)
+
+set(NYILVANTARTAS_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH
+    "Wine prefix for the tests, made and removed by them")
+set(native_tests_dir ${CMAKE_CURRENT_BINARY_DIR}/native)
+set(driver_args
+    --windows
+    --emulator=${CMAKE_CROSSCOMPILING_EMULATOR}
+    --env=WINEPREFIX=${NYILVANTARTAS_WINEPREFIX}
+    --env=WINEARCH=win32
+    --env=WINEDEBUG=-all
+    --unset-env=DISPLAY
+    --unset-env=WAYLAND_DISPLAY
+)
+string(REPLACE ";" "|" driver_args_sep "${driver_args}")
+
+ExternalProject_Add(
+    native_tests
+    SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}
+    BINARY_DIR ${native_tests_dir}
+    LIST_SEPARATOR |
+    CMAKE_ARGS
+        -DCMAKE_BUILD_TYPE=Debug
+        -DCMAKE_CXX_COMPILER=c++
+        -DNYILVANTARTAS_TEST_PROGRAM=$<TARGET_FILE:nyilvantartas>
+        -DNYILVANTARTAS_TEST_ARGS=${driver_args_sep}
+        -DNYILVANTARTAS_WINEPREFIX=${NYILVANTARTAS_WINEPREFIX}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    TEST_COMMAND ""
+    DEPENDS nyilvantartas
+)
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${native_tests_dir}/CTestTestfile.cmake)
+
+# A plain Windows machine must run the exe with nothing else installed: a
+# 32-bit console program that needs only Windows' own DLLs.
+add_test(
+    NAME windows.exe_imports_only_system_dlls
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXE=$<TARGET_FILE:nyilvantartas>
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/check-imports.cmake
+)
