@@ -2,6 +2,8 @@
 
 option(NYILVANTARTAS_STATIC "Link the program statically: one self-contained file that starts without loading shared libraries" OFF)
 option(NYILVANTARTAS_SANITIZE "Build the program with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(NYILVANTARTAS_COVERAGE "Instrument the program for gcov and report its coverage after the tests" OFF)
+option(NYILVANTARTAS_MEMCHECK "Run every test's program under valgrind memcheck" OFF)
 
 # The warning set for every target of the project.
 function(nyilvantartas_set_warnings target)
@@ -27,6 +29,11 @@ function(nyilvantartas_apply_options target)
 
     if(NYILVANTARTAS_STATIC)
         target_link_options(${target} PRIVATE -static)
+    endif()
+
+    if(NYILVANTARTAS_COVERAGE)
+        target_compile_options(${target} PRIVATE --coverage -O0)
+        target_link_options(${target} PRIVATE --coverage)
     endif()
 
     if(NYILVANTARTAS_SANITIZE)

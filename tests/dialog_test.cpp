@@ -334,7 +334,7 @@ TEST(PipeDialog, InputClosedDuringIdEntry)
 // puts every prompt on a line of its own.
 TEST(TerminalDialog, EchoPutsEveryPromptOnItsOwnLine)
 {
-    if (nyt::target().emulated) {
+    if (nyt::target().windows) {
         GTEST_SKIP() << "the emulator's console rewrites terminal output";
     }
     nyt::Session s(nyt::Session::Kind::Terminal);
@@ -368,7 +368,7 @@ TEST(TerminalDialog, EchoPutsEveryPromptOnItsOwnLine)
 
 TEST(TerminalDialog, EndOfFileAtCountPrompt)
 {
-    if (nyt::target().emulated) {
+    if (nyt::target().windows) {
         GTEST_SKIP() << "the emulator's console rewrites terminal output";
     }
     nyt::Session s(nyt::Session::Kind::Terminal);

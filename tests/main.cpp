@@ -6,6 +6,8 @@
 //                      writes CR LF for a line end, and Ctrl-Z ends input
 //   --env=NAME=VALUE   set NAME for the program (and the emulator)
 //   --unset-env=NAME   remove NAME from its environment
+//   --no-rlimit        the program cannot run under an address-space limit
+//                      (sanitizers, valgrind and Wine reserve huge ranges)
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -43,6 +45,8 @@ int main(int argc, char** argv)
         } else if (arg == "--windows") {
             nyt::target().windows = true;
             nyt::target().eol = "\r\n";
+        } else if (arg == "--no-rlimit") {
+            nyt::target().rlimit_ok = false;
         } else if (arg.rfind("--env=", 0) == 0) {
             putenv(argv[k] + std::strlen("--env="));
         } else if (arg.rfind("--unset-env=", 0) == 0) {

@@ -20,6 +20,7 @@ struct Target {
     std::string eol = "\n";  // what the program writes for a line end
     bool emulated = false;    // run through an emulator, not natively
     bool windows = false;     // a Windows build (text-mode console I/O)
+    bool rlimit_ok = true;    // runs under an address-space limit
 };
 Target& target();
 

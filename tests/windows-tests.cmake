@@ -14,6 +14,7 @@ set(driver_args
     --env=WINEDEBUG=-all
     --unset-env=DISPLAY
     --unset-env=WAYLAND_DISPLAY
+    --no-rlimit
 )
 string(REPLACE ";" "|" driver_args_sep "${driver_args}")
 

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# fuzz/campaign.sh SECONDS [INSTANCES]
+#
+# Fuzzes the whole program on its standard input with AFL++ for SECONDS,
+# with INSTANCES fuzzers in parallel (default 1), starting from the seed
+# dialogs in fuzz/seeds and the saved inputs in fuzz/regressions. The
+# program is built by the `fuzz` preset: AFL++'s instrumentation plus
+# AddressSanitizer and UndefinedBehaviorSanitizer, so that a memory error or
+# undefined behaviour counts as a crash. Prints the campaign's figures and
+# exits 1 if it found a crash or a hang; those inputs are left in
+# build/fuzz/findings/*/crashes and */hangs (copy them to fuzz/regressions,
+# where the test suite replays them).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:?usage: fuzz/campaign.sh SECONDS [INSTANCES]}
+instances=${2:-1}
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz >/dev/null
+program=$root/build/fuzz/nyilvantartas
+out=$root/build/fuzz/findings
+rm -rf "$out"
+
+# Seeds and saved regressions together, without the placeholder file.
+seeds=$root/build/fuzz/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds"
+find "$root/fuzz/seeds" "$root/fuzz/regressions" -type f ! -name '.gitkeep' \
+    -exec cp -t "$seeds" {} +
+
+export AFL_NO_UI=1 AFL_SKIP_CPUFREQ=1 AFL_NO_AFFINITY=1
+export AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_SKIP_BIN_CHECK=0
+
+pids=()
+for ((k = 0; k < instances; ++k)); do
+    role=(-S "s$k")
+    ((k == 0)) && role=(-M main)
+    afl-fuzz "${role[@]}" -i "$seeds" -o "$out" -V "$seconds" -t 2000 -m none \
+        -- "$program" >"$out.$k.log" 2>&1 &
+    pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do
+    wait "$pid" || status=$?
+done
+if ((status != 0)); then
+    echo "afl-fuzz failed ($status):" >&2
+    tail -20 "$out".*.log >&2
+    exit 2
+fi
+
+# Figures summed over the instances.
+stat() {
+    cat "$out"/*/fuzzer_stats | awk -F' *: *' -v key="$1" '$1 == key { sum += $2 } END { print sum + 0 }'
+}
+crashes=$(find "$out" -path '*/crashes/id:*' -type f | wc -l)
+hangs=$(find "$out" -path '*/hangs/id:*' -type f | wc -l)
+echo "fuzz: ${seconds} s x ${instances}: executions $(stat execs_done)," \
+    "paths $(stat corpus_count), crashes $crashes, hangs $hangs"
+if ((crashes + hangs > 0)); then
+    find "$out" \( -path '*/crashes/id:*' -o -path '*/hangs/id:*' \) -type f >&2
+    exit 1
+fi
