@@ -1,0 +1,91 @@
+/* The yardstick for the dialog: the same dialog in C with <stdio.h>, as a
+ * careful C programmer writes it, linked against the shared C library. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#define MaxN 100
+
+static int is_space(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+/* Reads the next token into *buf, growing it; -1 at the end of input. */
+static long read_token(char **buf, size_t *cap)
+{
+    int c;
+    size_t len = 0;
+    do {
+        c = getchar();
+    } while (is_space(c));
+    if (c == EOF) {
+        return -1;
+    }
+    while (c != EOF && !is_space(c)) {
+        if (len + 1 >= *cap) {
+            size_t grown = *cap ? *cap * 2 : 64;
+            char *p = realloc(*buf, grown);
+            if (p == NULL) {
+                exit(1);
+            }
+            *buf = p;
+            *cap = grown;
+        }
+        (*buf)[len++] = (char)c;
+        c = getchar();
+    }
+    (*buf)[len] = '\0';
+    return (long)len;
+}
+
+int main(void)
+{
+    char *X[MaxN] = {0};
+    size_t cap[MaxN] = {0};
+    char *s = NULL;
+    size_t scap = 0;
+    long long N;
+    int i, j, DB = 0;
+
+    puts("Morvelint!");
+    fflush(stdout);
+    for (;;) {
+        fputs("Hanyan vannak a nyilvantartasban? :", stdout);
+        fflush(stdout);
+        if (read_token(&s, &scap) < 0) {
+            return 1;
+        }
+        N = strtoll(s, NULL, 10);
+        if (N >= 0 && N <= MaxN && (N != 0 || strcmp(s, "0") == 0)) {
+            break;
+        }
+    }
+    for (i = 0; i < N; ++i) {
+        printf("A(z) %d. szemely szem.szama? :", i + 1);
+        fflush(stdout);
+        read_token(&X[i], &cap[i]);
+    }
+    for (j = 0; j < N && !(X[j] != NULL && X[j][0] == '1'); ++j) {
+    }
+    if (j < N) {
+        printf("Van f\xE9rfi\n");
+        fflush(stdout);
+        printf("A ferfi sorszama: %d\n", j + 1);
+        fflush(stdout);
+    } else {
+        printf("Nincs f\xE9rfi\n");
+        fflush(stdout);
+    }
+    for (i = 0; i < N; ++i) {
+        if (X[i] != NULL && X[i][0] == '1') {
+            ++DB;
+        }
+    }
+    printf("DB=%d\n", DB);
+    for (i = 0; i < MaxN; ++i) {
+        free(X[i]);
+    }
+    free(s);
+    return fclose(stdout) == 0 ? 0 : 1;
+}

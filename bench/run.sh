@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# bench/run.sh [ROUNDS]
+#
+# Builds the release preset and the C yardsticks, then measures the program
+# against them and prints one table: each row the program's figure, the
+# yardstick's and their ratio. Programs take turns run by run (bench/
+# alternate.c), so a noisy machine weighs on both alike; wall times are
+# medians of ROUNDS runs (default 21; the bulk rows use a third of that, at
+# least 5). Instruction counts come from callgrind and repeat exactly for
+# the same binaries and inputs; both run with the same, emptied environment
+# (the C library's start-up reads every variable).
+#
+# Needs: valgrind, a C compiler (gcc), and the release preset's prerequisites.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+rounds=${1:-21}
+bulk_rounds=$(( rounds / 3 > 5 ? rounds / 3 : 5 ))
+work=$root/build/bench
+mkdir -p "$work"
+
+cd "$root"
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
+program=$root/build/release/nyilvantartas
+cc -O2 -o "$work/c_dialog" "$root/bench/c_dialog.c"
+cc -O2 -o "$work/c_slurp" "$root/bench/c_slurp.c"
+cc -O2 -o "$work/alternate" "$root/bench/alternate.c"
+
+# Inputs: the typical dialog, bulk registers of 100 IDs each, and a million
+# rejected counts followed by 0.
+printf '3\n25\n17\n1\n' >"$work/typical.txt"
+bulk() {  # bulk FILE BYTES_PER_ID
+    {
+        echo 100
+        for ((k = 0; k < 100; ++k)); do
+            if ((k % 7 == 0)); then printf 1; else printf 2; fi
+            head -c $(($2 - 1)) /dev/zero | tr '\0' 9
+            echo
+        done
+    } >"$1"
+}
+[[ -s $work/bulk-4.txt ]] || bulk "$work/bulk-4.txt" $((40 * 1024))
+[[ -s $work/bulk-40.txt ]] || bulk "$work/bulk-40.txt" $((400 * 1024))
+[[ -s $work/bulk-400.txt ]] || bulk "$work/bulk-400.txt" $((4 * 1024 * 1024))
+[[ -s $work/rejections.txt ]] ||
+    awk 'BEGIN { for (k = 0; k < 1000000; ++k) printf (k % 2 ? "101 " : "x\n"); print 0 }' \
+        >"$work/rejections.txt"
+
+instructions() {  # instructions PROGRAM INPUT
+    env -i valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" <"$2" 2>&1 >/dev/null |
+        awk '/Collected :/ { print $NF }'
+}
+# alternate ROUNDS INPUT MODE PROGRAM YARDSTICK -> "ms_a rss_a ms_b rss_b"
+alternate() {
+    "$work/alternate" "$@" | tr '\n' ' '
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "met" : "NOT met" }'; }
+row() {  # row MEASURE PROGRAM YARDSTICK RATIO TARGET
+    printf '| %-40s | %14s | %14s | %6s | %-8s | %-7s |\n' "$1" "$2" "$3" "$4" "${5:-}" \
+        "$([[ -n ${5:-} ]] && verdict "$4" "${5#<= }")"
+}
+
+echo "machine: $(nproc) cores, $(awk '/model name/ { $1 = $2 = $3 = ""; print; exit }' /proc/cpuinfo | sed 's/^ *//')"
+echo "rounds: $rounds (bulk: $bulk_rounds)"
+echo
+printf '| %-40s | %14s | %14s | %6s | %-8s | %-7s |\n' measure program yardstick ratio target result
+printf '|%s|%s|%s|%s|%s|%s|\n' ------------------------------------------ ---------------- \
+    ---------------- -------- ---------- ---------
+
+# 1. The typical run, against the C dialog.
+a=$(instructions "$program" "$work/typical.txt")
+b=$(instructions "$work/c_dialog" "$work/typical.txt")
+row "typical run: instructions" "$a" "$b" "$(ratio "$a" "$b")" "<= 0.75"
+read -r ms_a _ ms_b _ <<<"$(alternate "$rounds" "$work/typical.txt" pipe "$program" "$work/c_dialog")"
+row "typical run: wall ms (piped)" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")"
+
+# 2. Bulk input, against reading it all and nothing else.
+declare -A per_mib
+for mib in 4 40 400; do
+    input=$work/bulk-$mib.txt
+    kib=$(( $(stat -c %s "$input") / 1024 ))
+    read -r ms_a rss_a ms_b rss_b <<<"$(alternate "$bulk_rounds" "$input" file "$program" "$work/c_slurp")"
+    row "bulk $mib MiB: wall ms" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")" "<= 2"
+    row "bulk $mib MiB: peak KiB / input KiB" "$rss_a" "$rss_b" "$(ratio "$rss_a" "$kib")" "<= 1.1"
+    row "bulk $mib MiB: yardstick peak / input" "" "$rss_b" "$(ratio "$rss_b" "$kib")"
+    per_mib[$mib]=$(awk -v ms="$ms_a" -v kib="$kib" 'BEGIN { printf "%.3f", ms / (kib / 1024) }')
+done
+lo=$(printf '%s\n' "${per_mib[@]}" | sort -g | head -1)
+hi=$(printf '%s\n' "${per_mib[@]}" | sort -g | tail -1)
+row "bulk: ms per MiB, 4 / 40 / 400 MiB" "${per_mib[4]}/${per_mib[40]}/${per_mib[400]}" "" \
+    "$(ratio "$hi" "$lo")" "<= 1.2"
+
+# 3. A million rejected counts, then 0, against the C dialog.
+read -r ms_a _ ms_b _ <<<"$(alternate "$bulk_rounds" "$work/rejections.txt" file "$program" "$work/c_dialog")"
+row "million rejections: wall ms" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")" "<= 1.1"
