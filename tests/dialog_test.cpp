@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_text.hpp"
 #include "process.hpp"
 
 namespace {
@@ -16,40 +17,7 @@ using nyt::Result;
 using nyt::Stdin;
 using nyt::Stdout;
 using nyt::with_eol;
-
-// The dialog's texts, with "\n" for a line end.
-const std::string kBanner = "Morvelint!\n";
-const std::string kAsk = "Hanyan vannak a nyilvantartasban? :";
-const std::string kNoMan = "Nincs f\xE9rfi\nDB=0\n";
-
-std::string ask(int times)
-{
-    std::string text;
-    for (int k = 0; k < times; ++k) {
-        text += kAsk;
-    }
-    return text;
-}
-
-std::string person(int k)
-{
-    return "A(z) " + std::to_string(k) + ". szemely szem.szama? :";
-}
-
-std::string persons(int n)
-{
-    std::string text;
-    for (int k = 1; k <= n; ++k) {
-        text += person(k);
-    }
-    return text;
-}
-
-std::string man(int ordinal, int count)
-{
-    return "Van f\xE9rfi\nA ferfi sorszama: " + std::to_string(ordinal) + "\nDB=" +
-           std::to_string(count) + "\n";
-}
+using namespace nyt::text;
 
 // A whole run: the banner, `asks` count prompts, `n` person prompts and
 // the report.
@@ -231,51 +199,36 @@ TEST(Invocation, ArgumentsAreIgnored)
 }
 
 // Input that cannot be read at all: the dialog cannot complete.
-TEST(InputFailure, ClosedStdin)
+TEST(InputFailure, UnreadableStdinEndsWithStatus1)
 {
-    Options options;
-    options.in = Stdin::Closed;
-    const Result r = nyt::run("", options);
-    ASSERT_TRUE(r.exited) << nyt::describe(r);
-    EXPECT_EQ(r.out, with_eol(kBanner + kAsk));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "");
-}
-
-TEST(InputFailure, DirectoryAsStdin)
-{
-    Options options;
-    options.in = Stdin::Directory;
-    const Result r = nyt::run("", options);
-    ASSERT_TRUE(r.exited) << nyt::describe(r);
-    EXPECT_EQ(r.out, with_eol(kBanner + kAsk));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "");
-}
-
-// Output that cannot be written is never a success.
-TEST(OutputFailure, ClosedStdout)
-{
-    Options options;
-    options.out = Stdout::Closed;
-    const Result r = nyt::run("3 25 17 1\n", options);
-    ASSERT_TRUE(r.exited) << nyt::describe(r);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "");
-}
-
-TEST(OutputFailure, FullDisk)
-{
-    if (access("/dev/full", W_OK) != 0) {
-        GTEST_SKIP() << "no /dev/full here";
-    }
-    Options options;
-    options.out = Stdout::DevFull;
-    for (const std::string input : {"3 25 17 1\n", "0\n"}) {
-        const Result r = nyt::run(input, options);
+    for (const Stdin in : {Stdin::Closed, Stdin::Directory}) {
+        Options options;
+        options.in = in;
+        const Result r = nyt::run("", options);
         ASSERT_TRUE(r.exited) << nyt::describe(r);
-        EXPECT_EQ(r.status, 1) << "input: " << input;
+        EXPECT_EQ(r.out, with_eol(kBanner + kAsk));
+        EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "");
+    }
+}
+
+// Output that cannot be written is never a success, whether the dialog
+// completes or not.
+TEST(OutputFailure, UnwritableStdoutEndsWithStatus1)
+{
+    std::vector<Stdout> kinds = {Stdout::Closed};
+    if (access("/dev/full", W_OK) == 0) {
+        kinds.push_back(Stdout::DevFull);
+    }
+    for (const Stdout out : kinds) {
+        for (const std::string input : {"3 25 17 1\n", "0\n", "x"}) {
+            Options options;
+            options.out = out;
+            const Result r = nyt::run(input, options);
+            ASSERT_TRUE(r.exited) << nyt::describe(r);
+            EXPECT_EQ(r.status, 1) << "input: " << input;
+            EXPECT_EQ(r.err, "");
+        }
     }
 }
 

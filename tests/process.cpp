@@ -37,6 +37,17 @@ void set_nonblocking(int fd)
     }
 }
 
+// A pipe whose ends the children do not inherit unless handed over.
+void make_pipe(int& read_end, int& write_end)
+{
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) < 0) {
+        fail("pipe2");
+    }
+    read_end = p[0];
+    write_end = p[1];
+}
+
 void close_fd(int& fd)
 {
     if (fd >= 0) {
@@ -235,15 +246,9 @@ Result run(const std::string& input, const Options& options)
     case Stdin::File:
         child_in = temp_file(input);
         break;
-    case Stdin::Pipe: {
-        int p[2];
-        if (::pipe2(p, O_CLOEXEC) < 0) {
-            fail("pipe2");
-        }
-        child_in = p[0];
-        feed = p[1];
+    case Stdin::Pipe:
+        make_pipe(child_in, feed);
         break;
-    }
     case Stdin::Closed:
         break;
     case Stdin::Directory:
@@ -257,24 +262,15 @@ Result run(const std::string& input, const Options& options)
     int child_out = -1;
     int out_read = -1;
     switch (options.out) {
-    case Stdout::Pipe: {
-        int p[2];
-        if (::pipe2(p, O_CLOEXEC) < 0) {
-            fail("pipe2");
-        }
-        out_read = p[0];
-        child_out = p[1];
+    case Stdout::Pipe:
+        make_pipe(out_read, child_out);
         break;
-    }
     case Stdout::Closed:
         break;
     case Stdout::BrokenPipe: {
-        int p[2];
-        if (::pipe2(p, O_CLOEXEC) < 0) {
-            fail("pipe2");
-        }
-        ::close(p[0]);  // nobody will ever read what the program writes
-        child_out = p[1];
+        int unread = -1;
+        make_pipe(unread, child_out);
+        ::close(unread);  // nobody will ever read what the program writes
         break;
     }
     case Stdout::DevFull:
@@ -285,12 +281,9 @@ Result run(const std::string& input, const Options& options)
         break;
     }
 
-    int e[2];
-    if (::pipe2(e, O_CLOEXEC) < 0) {
-        fail("pipe2");
-    }
-    int err_read = e[0];
-    int child_err = e[1];
+    int err_read = -1;
+    int child_err = -1;
+    make_pipe(err_read, child_err);
 
     const int fds[3] = {child_in, child_out, child_err};
     const pid_t pid = ::fork();
@@ -391,9 +384,8 @@ Session::Session(Kind kind) : kind_(kind)
     if (kind == Kind::Pipes) {
         int in[2];
         int out[2];
-        if (::pipe2(in, O_CLOEXEC) < 0 || ::pipe2(out, O_CLOEXEC) < 0) {
-            fail("pipe2");
-        }
+        make_pipe(in[0], in[1]);
+        make_pipe(out[0], out[1]);
         const int fds[3] = {in[0], out[1], err_file};
         pid_ = ::fork();
         if (pid_ < 0) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model.hpp"
+#include "dialog_text.hpp"
 #include "process.hpp"
 
 namespace {
@@ -22,9 +23,8 @@ using nyt::Options;
 using nyt::Result;
 using nyt::Stdin;
 using nyt::with_eol;
+using namespace nyt::text;
 
-const std::string kBanner = "Morvelint!\n";
-const std::string kAsk = "Hanyan vannak a nyilvantartasban? :";
 
 // Input bytes as C escapes, for failure messages.
 std::string escaped(const std::string& bytes)
@@ -185,8 +185,7 @@ TEST(MemoryExhausted, HugeIdDuringIdEntry)
     // would say "a man, the first" with status 0, must not appear.
     const Result r = run_limited("3 1 1" + std::string(kLimit, '5') + " 1\n");
     ASSERT_TRUE(r.exited) << nyt::describe(r);
-    EXPECT_EQ(r.out, with_eol(kBanner + kAsk + "A(z) 1. szemely szem.szama? :" +
-                              "A(z) 2. szemely szem.szama? :"));
+    EXPECT_EQ(r.out, with_eol(kBanner + kAsk + persons(2)));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
 }
@@ -199,9 +198,7 @@ TEST(MemoryExhausted, LimitAloneChangesNothing)
     // The same limit with IDs that fit: the failure above is the token's.
     const Result r = run_limited("3 1 1" + std::string(1 << 20, '5') + " 1\n");
     ASSERT_TRUE(r.exited) << nyt::describe(r);
-    EXPECT_EQ(r.out, with_eol(kBanner + kAsk + "A(z) 1. szemely szem.szama? :" +
-                              "A(z) 2. szemely szem.szama? :" + "A(z) 3. szemely szem.szama? :" +
-                              "Van f\xE9rfi\nA ferfi sorszama: 1\nDB=3\n"));
+    EXPECT_EQ(r.out, with_eol(kBanner + kAsk + persons(3) + man(1, 3)));
     EXPECT_EQ(r.status, 0);
 }
 
@@ -213,20 +210,11 @@ Result run_big(const std::string& input)
     return nyt::run(input, options);
 }
 
-std::string persons(int n)
-{
-    std::string text;
-    for (int k = 1; k <= n; ++k) {
-        text += "A(z) " + std::to_string(k) + ". szemely szem.szama? :";
-    }
-    return text;
-}
-
 TEST(Big, OneIdOf100MiB)
 {
     const Result r = run_big("2 2" + std::string(100 << 20, '1') + " 1" + std::string(100 << 20, '0'));
     ASSERT_TRUE(r.exited) << nyt::describe(r);
-    EXPECT_EQ(r.out, with_eol(kBanner + kAsk + persons(2) + "Van f\xE9rfi\nA ferfi sorszama: 2\nDB=1\n"));
+    EXPECT_EQ(r.out, with_eol(kBanner + kAsk + persons(2) + man(2, 1)));
     EXPECT_EQ(r.status, 0);
 }
 
@@ -238,7 +226,7 @@ TEST(Big, HundredIdsOf10MiB)
     }
     const Result r = run_big(input);
     ASSERT_TRUE(r.exited) << nyt::describe(r);
-    EXPECT_EQ(r.out, with_eol(kBanner + kAsk + persons(100) + "Van f\xE9rfi\nA ferfi sorszama: 37\nDB=2\n"));
+    EXPECT_EQ(r.out, with_eol(kBanner + kAsk + persons(100) + man(37, 2)));
     EXPECT_EQ(r.status, 0);
 }
 
@@ -246,12 +234,12 @@ TEST(Big, MillionDigitCounts)
 {
     const Result zeros = run_big(std::string(1000000, '0') + "3 5 6 17\n");
     ASSERT_TRUE(zeros.exited) << nyt::describe(zeros);
-    EXPECT_EQ(zeros.out, with_eol(kBanner + kAsk + persons(3) + "Van f\xE9rfi\nA ferfi sorszama: 3\nDB=1\n"));
+    EXPECT_EQ(zeros.out, with_eol(kBanner + kAsk + persons(3) + man(3, 1)));
     EXPECT_EQ(zeros.status, 0);
 
     const Result nines = run_big(std::string(1000000, '9') + " 0\n");
     ASSERT_TRUE(nines.exited) << nyt::describe(nines);
-    EXPECT_EQ(nines.out, with_eol(kBanner + kAsk + kAsk + "Nincs f\xE9rfi\nDB=0\n"));
+    EXPECT_EQ(nines.out, with_eol(kBanner + kAsk + kAsk + kNoMan));
     EXPECT_EQ(nines.status, 0);
 }
 
@@ -271,7 +259,7 @@ TEST(Big, MillionRejectedCounts)
     const Result completed = run_big(rejections + "0\n");
     ASSERT_TRUE(completed.exited) << nyt::describe(completed);
     EXPECT_EQ(completed.status, 0);
-    EXPECT_TRUE(completed.out == with_eol(kBanner + asks + kAsk + "Nincs f\xE9rfi\nDB=0\n"))
+    EXPECT_TRUE(completed.out == with_eol(kBanner + asks + kAsk + kNoMan))
         << "output of " << completed.out.size() << " bytes";
 }
 
