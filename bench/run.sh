@@ -57,15 +57,15 @@ alternate() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "met" : "NOT met" }'; }
 row() {  # row MEASURE PROGRAM YARDSTICK RATIO TARGET
-    printf '| %-40s | %14s | %14s | %6s | %-8s | %-7s |\n' "$1" "$2" "$3" "$4" "${5:-}" \
+    printf '| %-42s | %17s | %14s | %6s | %-8s | %-7s |\n' "$1" "$2" "$3" "$4" "${5:-}" \
         "$([[ -n ${5:-} ]] && verdict "$4" "${5#<= }")"
 }
 
 echo "machine: $(nproc) cores, $(awk '/model name/ { $1 = $2 = $3 = ""; print; exit }' /proc/cpuinfo | sed 's/^ *//')"
 echo "rounds: $rounds (bulk: $bulk_rounds)"
 echo
-printf '| %-40s | %14s | %14s | %6s | %-8s | %-7s |\n' measure program yardstick ratio target result
-printf '|%s|%s|%s|%s|%s|%s|\n' ------------------------------------------ ---------------- \
+printf '| %-42s | %17s | %14s | %6s | %-8s | %-7s |\n' measure program yardstick ratio target result
+printf '|%s|%s|%s|%s|%s|%s|\n' -------------------------------------------- ------------------- \
     ---------------- -------- ---------- ---------
 
 # 1. The typical run, against the C dialog.
@@ -75,20 +75,29 @@ row "typical run: instructions" "$a" "$b" "$(ratio "$a" "$b")" "<= 0.75"
 read -r ms_a _ ms_b _ <<<"$(alternate "$rounds" "$work/typical.txt" pipe "$program" "$work/c_dialog")"
 row "typical run: wall ms (piped)" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")"
 
-# 2. Bulk input, against reading it all and nothing else.
-declare -A per_mib
+# 2. Bulk input, against reading it all and nothing else. The empty input
+# gives each program's start-up alone: its fixed time and memory, which
+# weigh on the smallest size and say nothing about how the cost grows.
+read -r base_ms base_rss floor_ms floor_rss <<<"$(alternate "$rounds" /dev/null file "$program" "$work/c_slurp")"
+row "start-up alone: wall ms / peak KiB" "$base_ms / $base_rss" "$floor_ms / $floor_rss" ""
+declare -A per_mib floor_per_mib
 for mib in 4 40 400; do
     input=$work/bulk-$mib.txt
     kib=$(( $(stat -c %s "$input") / 1024 ))
     read -r ms_a rss_a ms_b rss_b <<<"$(alternate "$bulk_rounds" "$input" file "$program" "$work/c_slurp")"
     row "bulk $mib MiB: wall ms" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")" "<= 2"
-    row "bulk $mib MiB: peak KiB / input KiB" "$rss_a" "$rss_b" "$(ratio "$rss_a" "$kib")" "<= 1.1"
-    row "bulk $mib MiB: yardstick peak / input" "" "$rss_b" "$(ratio "$rss_b" "$kib")"
-    per_mib[$mib]=$(awk -v ms="$ms_a" -v kib="$kib" 'BEGIN { printf "%.3f", ms / (kib / 1024) }')
+    row "bulk $mib MiB: peak KiB, ratio to input" "$rss_a" "$rss_b" "$(ratio "$rss_a" "$kib")" "<= 1.1"
+    row "bulk $mib MiB: same, less start-up" "$((rss_a - base_rss))" "$((rss_b - floor_rss))" \
+        "$(ratio "$((rss_a - base_rss))" "$kib")" "<= 1.1"
+    per_mib[$mib]=$(awk -v ms="$ms_a" -v base="$base_ms" -v kib="$kib" \
+        'BEGIN { printf "%.3f", (ms - base) / (kib / 1024) }')
+    floor_per_mib[$mib]=$(awk -v ms="$ms_b" -v base="$floor_ms" -v kib="$kib" \
+        'BEGIN { printf "%.2f", (ms - base) / (kib / 1024) }')
 done
 lo=$(printf '%s\n' "${per_mib[@]}" | sort -g | head -1)
 hi=$(printf '%s\n' "${per_mib[@]}" | sort -g | tail -1)
-row "bulk: ms per MiB, 4 / 40 / 400 MiB" "${per_mib[4]}/${per_mib[40]}/${per_mib[400]}" "" \
+row "bulk: ms per MiB less start-up, 4/40/400" "${per_mib[4]}/${per_mib[40]}/${per_mib[400]}" \
+    "${floor_per_mib[4]}/${floor_per_mib[40]}/${floor_per_mib[400]}" \
     "$(ratio "$hi" "$lo")" "<= 1.2"
 
 # 3. A million rejected counts, then 0, against the C dialog.

@@ -48,6 +48,11 @@ int main()
         if (!(std::cin >> X[i]) && std::cin.bad()) {
             return 1;
         }
+        // Reading grows the entry by doubling; giving back the unused part
+        // keeps a register of long IDs near the size of what was typed, and
+        // the allocator can reuse the spare block for the next entry. When
+        // memory is short this quietly keeps the larger block.
+        X[i].shrink_to_fit();
     }
 
     // The search: stop at the first entry that begins with "1". An empty
