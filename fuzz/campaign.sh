@@ -29,7 +29,7 @@ find "$root/fuzz/seeds" "$root/fuzz/regressions" -type f ! -name '.gitkeep' \
     -exec cp -t "$seeds" {} +
 
 export AFL_NO_UI=1 AFL_SKIP_CPUFREQ=1 AFL_NO_AFFINITY=1
-export AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_SKIP_BIN_CHECK=0
+export AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1
 
 pids=()
 for ((k = 0; k < instances; ++k)); do

@@ -283,13 +283,21 @@ TEST(PipeDialog, InputClosedDuringIdEntry)
     EXPECT_EQ(r.status, 0);
 }
 
+// Linux only: Wine's console rewrites what a terminal would show.
+class TerminalDialog : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (nyt::target().windows) {
+            GTEST_SKIP() << "the emulator's console rewrites terminal output";
+        }
+    }
+};
+
 // What a person sees at a terminal: the echo of each answer and its Enter
 // puts every prompt on a line of its own.
-TEST(TerminalDialog, EchoPutsEveryPromptOnItsOwnLine)
+TEST_F(TerminalDialog, EchoPutsEveryPromptOnItsOwnLine)
 {
-    if (nyt::target().windows) {
-        GTEST_SKIP() << "the emulator's console rewrites terminal output";
-    }
     nyt::Session s(nyt::Session::Kind::Terminal);
     std::string screen = s.read_until(kAsk, kPromptWait);
     ASSERT_EQ(screen, "Morvelint!\r\n" + kAsk);
@@ -319,11 +327,8 @@ TEST(TerminalDialog, EchoPutsEveryPromptOnItsOwnLine)
     EXPECT_EQ(r.err, "");
 }
 
-TEST(TerminalDialog, EndOfFileAtCountPrompt)
+TEST_F(TerminalDialog, EndOfFileAtCountPrompt)
 {
-    if (nyt::target().windows) {
-        GTEST_SKIP() << "the emulator's console rewrites terminal output";
-    }
     nyt::Session s(nyt::Session::Kind::Terminal);
     ASSERT_EQ(s.read_until(kAsk, kPromptWait), "Morvelint!\r\n" + kAsk);
     s.close_input();

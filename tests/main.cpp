@@ -44,7 +44,6 @@ int main(int argc, char** argv)
             emulator.push_back(arg.substr(std::strlen("--emulator=")));
         } else if (arg == "--windows") {
             nyt::target().windows = true;
-            nyt::target().eol = "\r\n";
         } else if (arg == "--no-rlimit") {
             nyt::target().rlimit_ok = false;
         } else if (arg.rfind("--env=", 0) == 0) {
@@ -58,6 +57,5 @@ int main(int argc, char** argv)
     }
     nyt::target().command = emulator;
     nyt::target().command.push_back(program);
-    nyt::target().emulated = !emulator.empty();
     return RUN_ALL_TESTS();
 }

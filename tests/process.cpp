@@ -152,31 +152,34 @@ struct Exec {
     ::_exit(127);
 }
 
-void reap(pid_t pid, Result& result, Clock::time_point deadline)
+// Records how the child ended, once it has: true when it was reaped now.
+bool reaped_now(pid_t pid, Result& result)
 {
     int wstatus = 0;
-    for (;;) {
-        const pid_t r = ::waitpid(pid, &wstatus, WNOHANG);
-        if (r == pid) {
-            break;
-        }
-        if (r < 0 && errno != EINTR) {
-            fail("waitpid");
-        }
+    const pid_t r = ::waitpid(pid, &wstatus, WNOHANG);
+    if (r < 0 && errno != EINTR) {
+        fail("waitpid");
+    }
+    if (r != pid) {
+        return false;
+    }
+    result.exited = WIFEXITED(wstatus);
+    result.status = result.exited ? WEXITSTATUS(wstatus) : WTERMSIG(wstatus);
+    return true;
+}
+
+// Waits for the child until the deadline, then kills it.
+void reap(pid_t pid, Result& result, Clock::time_point deadline)
+{
+    while (!reaped_now(pid, result)) {
         if (Clock::now() >= deadline) {
             result.timed_out = true;
             ::kill(-pid, SIGKILL);
             ::kill(pid, SIGKILL);
-            ::waitpid(pid, &wstatus, 0);
-            break;
+            ::waitpid(pid, nullptr, 0);
+            return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (WIFEXITED(wstatus)) {
-        result.exited = true;
-        result.status = WEXITSTATUS(wstatus);
-    } else if (WIFSIGNALED(wstatus)) {
-        result.status = WTERMSIG(wstatus);
     }
 }
 
@@ -208,17 +211,16 @@ Target& target()
 
 std::string with_eol(const std::string& text)
 {
-    if (target().eol == "\n") {
+    if (!target().windows) {
         return text;
     }
     std::string converted;
     converted.reserve(text.size() + text.size() / 8);
     for (const char c : text) {
         if (c == '\n') {
-            converted += target().eol;
-        } else {
-            converted += c;
+            converted += '\r';
         }
+        converted += c;
     }
     return converted;
 }
@@ -350,15 +352,8 @@ Result run(const std::string& input, const Options& options)
             // A program that has exited can leave its pipes open in a
             // background helper (an emulator's server): take what is there
             // and stop waiting for an end that will not come.
-            int wstatus = 0;
-            if (::waitpid(pid, &wstatus, WNOHANG) == pid) {
+            if (reaped_now(pid, result)) {
                 reaped = true;
-                if (WIFEXITED(wstatus)) {
-                    result.exited = true;
-                    result.status = WEXITSTATUS(wstatus);
-                } else if (WIFSIGNALED(wstatus)) {
-                    result.status = WTERMSIG(wstatus);
-                }
                 if (out_read >= 0) {
                     drain(out_read, result.out);
                 }
@@ -519,12 +514,9 @@ Result Session::finish(std::chrono::milliseconds timeout)
     bool reaped = false;
     while (!eof_ && Clock::now() < deadline) {
         read_some(std::min(deadline, Clock::now() + std::chrono::milliseconds(20)));
-        int wstatus = 0;
-        if (!eof_ && ::waitpid(pid_, &wstatus, WNOHANG) == pid_) {
+        if (!eof_ && reaped_now(pid_, result)) {
             // Exited, but a background helper may hold the output open.
             reaped = true;
-            result.exited = WIFEXITED(wstatus);
-            result.status = result.exited ? WEXITSTATUS(wstatus) : WTERMSIG(wstatus);
             drain(out_fd_, pending_);
             break;
         }

@@ -17,14 +17,12 @@ namespace nyt {
 // followed by the program's path. Set once from the test driver's main.
 struct Target {
     std::vector<std::string> command;
-    std::string eol = "\n";  // what the program writes for a line end
-    bool emulated = false;    // run through an emulator, not natively
-    bool windows = false;     // a Windows build (text-mode console I/O)
-    bool rlimit_ok = true;    // runs under an address-space limit
+    bool windows = false;    // a Windows build: text-mode console I/O, CR LF line ends
+    bool rlimit_ok = true;   // runs under an address-space limit
 };
 Target& target();
 
-// Replaces every "\n" of text with the target's line end.
+// Replaces every "\n" of text with the target's line end (CR LF on Windows).
 std::string with_eol(const std::string& text);
 
 enum class Stdin { File, Pipe, Closed, Directory };

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "model.hpp"
 #include "dialog_text.hpp"
+#include "model.hpp"
 #include "process.hpp"
 
 namespace {
@@ -24,7 +24,6 @@ using nyt::Result;
 using nyt::Stdin;
 using nyt::with_eol;
 using namespace nyt::text;
-
 
 // Input bytes as C escapes, for failure messages.
 std::string escaped(const std::string& bytes)
@@ -157,6 +156,16 @@ INSTANTIATE_TEST_SUITE_P(Saved, FuzzCorpus, testing::ValuesIn(corpus_files()),
 // must not pass for the end of input: nothing more is written, status 1.
 constexpr rlim_t kLimit = 256UL << 20;
 
+class MemoryExhausted : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!nyt::target().rlimit_ok) {
+            GTEST_SKIP() << "this build cannot run under an address-space limit";
+        }
+    }
+};
+
 Result run_limited(const std::string& input)
 {
     Options options;
@@ -164,11 +173,8 @@ Result run_limited(const std::string& input)
     return nyt::run(input, options);
 }
 
-TEST(MemoryExhausted, HugeTokenAtCountPrompt)
+TEST_F(MemoryExhausted, HugeTokenAtCountPrompt)
 {
-    if (!nyt::target().rlimit_ok) {
-        GTEST_SKIP() << "this build cannot run under an address-space limit";
-    }
     const Result r = run_limited(std::string(kLimit, '7') + "\n");
     ASSERT_TRUE(r.exited) << nyt::describe(r);
     EXPECT_EQ(r.out, with_eol(kBanner + kAsk));
@@ -176,11 +182,8 @@ TEST(MemoryExhausted, HugeTokenAtCountPrompt)
     EXPECT_EQ(r.err, "");
 }
 
-TEST(MemoryExhausted, HugeIdDuringIdEntry)
+TEST_F(MemoryExhausted, HugeIdDuringIdEntry)
 {
-    if (!nyt::target().rlimit_ok) {
-        GTEST_SKIP() << "this build cannot run under an address-space limit";
-    }
     // The first ID fits; the second cannot be stored, so the report, which
     // would say "a man, the first" with status 0, must not appear.
     const Result r = run_limited("3 1 1" + std::string(kLimit, '5') + " 1\n");
@@ -190,11 +193,8 @@ TEST(MemoryExhausted, HugeIdDuringIdEntry)
     EXPECT_EQ(r.err, "");
 }
 
-TEST(MemoryExhausted, LimitAloneChangesNothing)
+TEST_F(MemoryExhausted, LimitAloneChangesNothing)
 {
-    if (!nyt::target().rlimit_ok) {
-        GTEST_SKIP() << "this build cannot run under an address-space limit";
-    }
     // The same limit with IDs that fit: the failure above is the token's.
     const Result r = run_limited("3 1 1" + std::string(1 << 20, '5') + " 1\n");
     ASSERT_TRUE(r.exited) << nyt::describe(r);
