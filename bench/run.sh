@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # bench/run.sh [ROUNDS]
 #
-# Builds the release preset and the C yardsticks, then measures the program
-# against them and prints one table: each row the program's figure, the
-# yardstick's and their ratio. Programs take turns run by run (bench/
+# Builds the bench preset (the release build and the C yardsticks), then
+# measures the program against them and prints one table: each row the
+# program's figure, the yardstick's and their ratio. Programs take turns run by run (bench/
 # alternate.c), so a noisy machine weighs on both alike; wall times are
 # medians of ROUNDS runs (default 21; the bulk rows use a third of that, at
 # least 5). Instruction counts come from callgrind and repeat exactly for
@@ -19,12 +19,10 @@ work=$root/build/bench
 mkdir -p "$work"
 
 cd "$root"
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
-program=$root/build/release/nyilvantartas
-cc -O2 -o "$work/c_dialog" "$root/bench/c_dialog.c"
-cc -O2 -o "$work/c_slurp" "$root/bench/c_slurp.c"
-cc -O2 -o "$work/alternate" "$root/bench/alternate.c"
+cmake --preset bench >/dev/null
+cmake --build --preset bench >/dev/null
+program=$work/nyilvantartas
+yardsticks=$work/bench
 
 # Inputs: the typical dialog, bulk registers of 100 IDs each, and a million
 # rejected counts followed by 0.
@@ -52,7 +50,7 @@ instructions() {  # instructions PROGRAM INPUT
 }
 # alternate ROUNDS INPUT MODE PROGRAM YARDSTICK -> "ms_a rss_a ms_b rss_b"
 alternate() {
-    "$work/alternate" "$@" | tr '\n' ' '
+    "$yardsticks/alternate" "$@" | tr '\n' ' '
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "met" : "NOT met" }'; }
@@ -70,21 +68,21 @@ printf '|%s|%s|%s|%s|%s|%s|\n' -------------------------------------------- ----
 
 # 1. The typical run, against the C dialog.
 a=$(instructions "$program" "$work/typical.txt")
-b=$(instructions "$work/c_dialog" "$work/typical.txt")
+b=$(instructions "$yardsticks/c_dialog" "$work/typical.txt")
 row "typical run: instructions" "$a" "$b" "$(ratio "$a" "$b")" "<= 0.75"
-read -r ms_a _ ms_b _ <<<"$(alternate "$rounds" "$work/typical.txt" pipe "$program" "$work/c_dialog")"
+read -r ms_a _ ms_b _ <<<"$(alternate "$rounds" "$work/typical.txt" pipe "$program" "$yardsticks/c_dialog")"
 row "typical run: wall ms (piped)" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")"
 
 # 2. Bulk input, against reading it all and nothing else. The empty input
 # gives each program's start-up alone: its fixed time and memory, which
 # weigh on the smallest size and say nothing about how the cost grows.
-read -r base_ms base_rss floor_ms floor_rss <<<"$(alternate "$rounds" /dev/null file "$program" "$work/c_slurp")"
+read -r base_ms base_rss floor_ms floor_rss <<<"$(alternate "$rounds" /dev/null file "$program" "$yardsticks/c_slurp")"
 row "start-up alone: wall ms / peak KiB" "$base_ms / $base_rss" "$floor_ms / $floor_rss" ""
 declare -A per_mib floor_per_mib
 for mib in 4 40 400; do
     input=$work/bulk-$mib.txt
     kib=$(( $(stat -c %s "$input") / 1024 ))
-    read -r ms_a rss_a ms_b rss_b <<<"$(alternate "$bulk_rounds" "$input" file "$program" "$work/c_slurp")"
+    read -r ms_a rss_a ms_b rss_b <<<"$(alternate "$bulk_rounds" "$input" file "$program" "$yardsticks/c_slurp")"
     row "bulk $mib MiB: wall ms" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")" "<= 2"
     row "bulk $mib MiB: peak KiB, ratio to input" "$rss_a" "$rss_b" "$(ratio "$rss_a" "$kib")" "<= 1.1"
     row "bulk $mib MiB: same, less start-up" "$((rss_a - base_rss))" "$((rss_b - floor_rss))" \
@@ -101,5 +99,5 @@ row "bulk: ms per MiB less start-up, 4/40/400" "${per_mib[4]}/${per_mib[40]}/${p
     "$(ratio "$hi" "$lo")" "<= 1.2"
 
 # 3. A million rejected counts, then 0, against the C dialog.
-read -r ms_a _ ms_b _ <<<"$(alternate "$bulk_rounds" "$work/rejections.txt" file "$program" "$work/c_dialog")"
+read -r ms_a _ ms_b _ <<<"$(alternate "$bulk_rounds" "$work/rejections.txt" file "$program" "$yardsticks/c_dialog")"
 row "million rejections: wall ms" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")" "<= 1.1"

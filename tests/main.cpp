@@ -4,8 +4,6 @@
 //   --emulator=CMD     run it through CMD (repeat for CMD's own arguments)
 //   --windows          the program is a Windows build: text-mode output
 //                      writes CR LF for a line end, and Ctrl-Z ends input
-//   --env=NAME=VALUE   set NAME for the program (and the emulator)
-//   --unset-env=NAME   remove NAME from its environment
 //   --no-rlimit        the program cannot run under an address-space limit
 //                      (sanitizers, valgrind and Wine reserve huge ranges)
 #include <fcntl.h>
@@ -14,9 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "process.hpp"
 
@@ -46,10 +45,6 @@ int main(int argc, char** argv)
             nyt::target().windows = true;
         } else if (arg == "--no-rlimit") {
             nyt::target().rlimit_ok = false;
-        } else if (arg.rfind("--env=", 0) == 0) {
-            putenv(argv[k] + std::strlen("--env="));
-        } else if (arg.rfind("--unset-env=", 0) == 0) {
-            unsetenv(argv[k] + std::strlen("--unset-env="));
         } else {
             fprintf(stderr, "unknown argument: %s\n", arg.c_str());
             return 2;

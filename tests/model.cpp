@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "dialog_text.hpp"
+
 namespace nyt {
 
 namespace {
@@ -64,13 +66,12 @@ Expected model(const std::string& input, bool windows)
 {
     const std::vector<std::string> all =
         tokens(windows ? input.substr(0, input.find('\x1A')) : input);
-    const std::string ask = "Hanyan vannak a nyilvantartasban? :";
-    Expected e{"Morvelint!\n", 0};
+    Expected e{text::kBanner, 0};
 
     std::size_t next = 0;
     int n = -1;
     while (n < 0) {
-        e.out += ask;
+        e.out += text::kAsk;
         if (next == all.size()) {
             e.status = 1;
             return e;
@@ -83,7 +84,7 @@ Expected model(const std::string& input, bool windows)
     int first = 0;
     int men = 0;
     for (int k = 1; k <= n; ++k) {
-        e.out += "A(z) " + std::to_string(k) + ". szemely szem.szama? :";
+        e.out += text::person(k);
         const std::string id = next < all.size() ? all[next++] : "";
         if (!id.empty() && id[0] == '1') {
             ++men;
@@ -92,12 +93,7 @@ Expected model(const std::string& input, bool windows)
             }
         }
     }
-    if (men > 0) {
-        e.out += "Van f\xE9rfi\nA ferfi sorszama: " + std::to_string(first) + "\n";
-    } else {
-        e.out += "Nincs f\xE9rfi\n";
-    }
-    e.out += "DB=" + std::to_string(men) + "\n";
+    e.out += men > 0 ? text::man(first, men) : text::kNoMan;
     return e;
 }
 

@@ -6,8 +6,10 @@
 
 namespace nyt {
 
+// What a run must end with: its standard output ("\n" for each line end)
+// and its exit status.
 struct Expected {
-    std::string out;  // "\n" for each line end
+    std::string out;
     int status;
 };
 

@@ -5,18 +5,16 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/pidfd.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
-
-extern char** environ;
 
 namespace nyt {
 
@@ -27,6 +25,13 @@ using Clock = std::chrono::steady_clock;
 [[noreturn]] void fail(const std::string& what)
 {
     throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// Milliseconds left until the deadline, for poll; 0 once it has passed.
+int ms_until(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 void set_nonblocking(int fd)
@@ -99,88 +104,83 @@ std::string read_whole(int fd)
     return text;
 }
 
-// Everything the child needs, built before fork so that the child only
-// calls async-signal-safe functions.
-struct Exec {
-    std::vector<std::string> strings;
-    std::vector<char*> argv;
-    std::vector<std::string> env_strings;
-    std::vector<char*> envp;
-
-    explicit Exec(const Options& options)
-    {
-        strings = target().command;
-        strings.insert(strings.end(), options.args.begin(), options.args.end());
-        for (auto& s : strings) {
-            argv.push_back(s.data());
-        }
-        argv.push_back(nullptr);
-        for (char** e = environ; *e != nullptr; ++e) {
-            env_strings.emplace_back(*e);
-        }
-        env_strings.insert(env_strings.end(), options.env.begin(), options.env.end());
-        for (auto& s : env_strings) {
-            envp.push_back(s.data());
-        }
-        envp.push_back(nullptr);
-    }
-};
-
-// In the child: puts fds in place of 0, 1 and 2 (-1 closes it), applies the
-// limits and execs. Never returns.
-[[noreturn]] void exec_child(const Exec& exec, const Options& options, const int (&fds)[3])
+// Starts the target with fds as its standard input, output and error (-1
+// leaves one closed). The child leads a process group of its own, so that
+// killing it also kills any helper it started; on a terminal, a session of
+// its own with that terminal as its controlling one.
+Child spawn(const Options& options, const std::array<int, 3>& fds, bool terminal)
 {
-    // The driver ignores SIGPIPE; the program must get the default back.
-    ::signal(SIGPIPE, SIG_DFL);
-    for (int k = 0; k < 3; ++k) {
-        if (fds[k] < 0) {
-            ::close(k);
-        } else if (fds[k] == k) {
-            ::fcntl(k, F_SETFD, 0);  // keep it across exec
+    // Built before fork: the child calls only async-signal-safe functions.
+    std::vector<std::string> words = target().command;
+    words.insert(words.end(), options.args.begin(), options.args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        fail("fork");
+    }
+    if (pid == 0) {
+        if (terminal) {
+            ::setsid();
+            ::ioctl(fds[0], TIOCSCTTY, 0);
         } else {
-            ::dup2(fds[k], k);
+            ::setpgid(0, 0);
         }
+        // The driver ignores SIGPIPE; the program must get the default back.
+        ::signal(SIGPIPE, SIG_DFL);
+        // The driver keeps 0, 1 and 2 open, so no fds[k] is k itself.
+        for (int k = 0; k < 3; ++k) {
+            if (fds[k] < 0) {
+                ::close(k);
+            } else {
+                ::dup2(fds[k], k);
+            }
+        }
+        if (options.address_space) {
+            const struct rlimit limit = {*options.address_space, *options.address_space};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        // No core files from tests that provoke a failure.
+        const struct rlimit no_core = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
     }
-    if (options.address_space) {
-        const struct rlimit limit = {*options.address_space, *options.address_space};
-        ::setrlimit(RLIMIT_AS, &limit);
+    const int pidfd = ::pidfd_open(pid, 0);
+    if (pidfd < 0) {
+        fail("pidfd_open");
     }
-    // No core files from tests that provoke a failure.
-    const struct rlimit no_core = {0, 0};
-    ::setrlimit(RLIMIT_CORE, &no_core);
-    ::execvpe(exec.argv[0], exec.argv.data(), exec.envp.data());
-    ::_exit(127);
+    return {pid, pidfd};
 }
 
-// Records how the child ended, once it has: true when it was reaped now.
-bool reaped_now(pid_t pid, Result& result)
+// Waits for the child to end until the deadline, killing it then, and
+// records how it ended.
+void reap(Child& child, Result& result, Clock::time_point deadline)
 {
+    pollfd ended = {child.pidfd, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&ended, 1, ms_until(deadline));
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) {
+        result.timed_out = true;
+        ::kill(-child.pid, SIGKILL);
+        ::kill(child.pid, SIGKILL);
+    }
     int wstatus = 0;
-    const pid_t r = ::waitpid(pid, &wstatus, WNOHANG);
-    if (r < 0 && errno != EINTR) {
+    if (::waitpid(child.pid, &wstatus, 0) < 0) {
         fail("waitpid");
     }
-    if (r != pid) {
-        return false;
+    if (!result.timed_out) {
+        result.exited = WIFEXITED(wstatus);
+        result.status = result.exited ? WEXITSTATUS(wstatus) : WTERMSIG(wstatus);
     }
-    result.exited = WIFEXITED(wstatus);
-    result.status = result.exited ? WEXITSTATUS(wstatus) : WTERMSIG(wstatus);
-    return true;
-}
-
-// Waits for the child until the deadline, then kills it.
-void reap(pid_t pid, Result& result, Clock::time_point deadline)
-{
-    while (!reaped_now(pid, result)) {
-        if (Clock::now() >= deadline) {
-            result.timed_out = true;
-            ::kill(-pid, SIGKILL);
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    close_fd(child.pidfd);
+    child.pid = -1;
 }
 
 // Appends what fd has now to text; false once it reports the end (or an
@@ -238,162 +238,108 @@ std::string describe(const Result& r)
 
 Result run(const std::string& input, const Options& options)
 {
-    Result result;
-    const Exec exec(options);
     const auto deadline = Clock::now() + options.timeout;
 
-    int child_in = -1;
+    int in = -1;    // the child's stdin
     int feed = -1;  // the parent's end of a stdin pipe
     switch (options.in) {
     case Stdin::File:
-        child_in = temp_file(input);
+        in = temp_file(input);
         break;
     case Stdin::Pipe:
-        make_pipe(child_in, feed);
+        make_pipe(in, feed);
         break;
     case Stdin::Closed:
         break;
     case Stdin::Directory:
-        child_in = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (child_in < 0) {
+        in = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (in < 0) {
             fail("open /");
         }
         break;
     }
 
-    int child_out = -1;
-    int out_read = -1;
+    int out = -1;      // the child's stdout
+    int collect = -1;  // the parent's end of a stdout pipe
     switch (options.out) {
     case Stdout::Pipe:
-        make_pipe(out_read, child_out);
+        make_pipe(collect, out);
         break;
     case Stdout::Closed:
         break;
     case Stdout::BrokenPipe: {
         int unread = -1;
-        make_pipe(unread, child_out);
+        make_pipe(unread, out);
         ::close(unread);  // nobody will ever read what the program writes
         break;
     }
     case Stdout::DevFull:
-        child_out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-        if (child_out < 0) {
+        out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (out < 0) {
             fail("open /dev/full");
         }
         break;
     }
+    int err = temp_file("");
 
-    int err_read = -1;
-    int child_err = -1;
-    make_pipe(err_read, child_err);
-
-    const int fds[3] = {child_in, child_out, child_err};
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        fail("fork");
+    Child child = spawn(options, {in, out, err}, false);
+    close_fd(in);
+    close_fd(out);
+    if (feed >= 0 && input.empty()) {
+        close_fd(feed);
     }
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        exec_child(exec, options, fds);
-    }
-    close_fd(child_in);
-    close_fd(child_out);
-    close_fd(child_err);
-
-    std::size_t fed = 0;
     if (feed >= 0) {
         set_nonblocking(feed);
-        if (input.empty()) {
-            close_fd(feed);
-        }
     }
-    if (out_read >= 0) {
-        set_nonblocking(out_read);
+    if (collect >= 0) {
+        set_nonblocking(collect);
     }
-    set_nonblocking(err_read);
 
-    bool reaped = false;
-    while (out_read >= 0 || err_read >= 0 || feed >= 0) {
-        if (Clock::now() >= deadline) {
-            break;
-        }
-        pollfd pfds[3];
-        nfds_t count = 0;
-        int* owners[3];
-        for (int* fd : {&feed, &out_read, &err_read}) {
-            if (*fd >= 0) {
-                pfds[count] = {*fd, static_cast<short>(fd == &feed ? POLLOUT : POLLIN), 0};
-                owners[count++] = fd;
-            }
-        }
-        const int ready = ::poll(pfds, count, 20);
-        if (ready < 0 && errno != EINTR) {
+    // Feeds and collects until the child ends: a program that has exited can
+    // leave its output open in a background helper (an emulator's server),
+    // so the end of the output may never come.
+    Result result;
+    std::size_t fed = 0;
+    for (bool ended = false; !ended && ms_until(deadline) > 0;) {
+        // poll skips the slots whose descriptor is closed (-1).
+        pollfd slots[3] = {{child.pidfd, POLLIN, 0}, {feed, POLLOUT, 0}, {collect, POLLIN, 0}};
+        if (::poll(slots, 3, ms_until(deadline)) < 0 && errno != EINTR) {
             fail("poll");
         }
-        for (nfds_t k = 0; k < count; ++k) {
-            if (pfds[k].revents == 0) {
-                continue;
+        ended = slots[0].revents != 0;
+        if (slots[1].revents != 0) {
+            const ssize_t n = ::write(feed, input.data() + fed, input.size() - fed);
+            if (n > 0) {
+                fed += static_cast<std::size_t>(n);
             }
-            int& fd = *owners[k];
-            if (&fd == &feed) {
-                const ssize_t n = ::write(feed, input.data() + fed, input.size() - fed);
-                if (n > 0) {
-                    fed += static_cast<std::size_t>(n);
-                }
-                // EPIPE: the program stopped reading, as it may.
-                if ((n < 0 && errno != EAGAIN && errno != EINTR) || fed == input.size()) {
-                    close_fd(feed);
-                }
-            } else if (!drain(fd, &fd == &out_read ? result.out : result.err)) {
-                close_fd(fd);
+            // EPIPE: the program stopped reading, as it may.
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || fed == input.size()) {
+                close_fd(feed);
             }
         }
-        if (!reaped && (out_read >= 0 || err_read >= 0)) {
-            // A program that has exited can leave its pipes open in a
-            // background helper (an emulator's server): take what is there
-            // and stop waiting for an end that will not come.
-            if (reaped_now(pid, result)) {
-                reaped = true;
-                if (out_read >= 0) {
-                    drain(out_read, result.out);
-                }
-                drain(err_read, result.err);
-                break;
-            }
+        if (collect >= 0 && (slots[2].revents != 0 || ended) && !drain(collect, result.out)) {
+            close_fd(collect);
         }
     }
     close_fd(feed);
-    close_fd(out_read);
-    close_fd(err_read);
-    if (!reaped) {
-        reap(pid, result, deadline);
-    }
+    close_fd(collect);
+    reap(child, result, deadline);
+    result.err = read_whole(err);
+    close_fd(err);
     return result;
 }
 
 Session::Session(Kind kind) : kind_(kind)
 {
-    const Options options;
-    const Exec exec(options);
-    const int err_file = temp_file("");
+    err_fd_ = temp_file("");
     if (kind == Kind::Pipes) {
-        int in[2];
-        int out[2];
-        make_pipe(in[0], in[1]);
-        make_pipe(out[0], out[1]);
-        const int fds[3] = {in[0], out[1], err_file};
-        pid_ = ::fork();
-        if (pid_ < 0) {
-            fail("fork");
-        }
-        if (pid_ == 0) {
-            ::setpgid(0, 0);
-            exec_child(exec, options, fds);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        in_fd_ = in[1];
-        out_fd_ = out[0];
+        int in = -1;
+        int out = -1;
+        make_pipe(in, in_fd_);
+        make_pipe(out_fd_, out);
+        child_ = spawn({}, {in, out, err_fd_}, false);
+        close_fd(in);
+        close_fd(out);
     } else {
         int master = -1;
         int slave = -1;
@@ -414,30 +360,21 @@ Session::Session(Kind kind) : kind_(kind)
         if (::tcsetattr(slave, TCSANOW, &tio) < 0) {
             fail("tcsetattr");
         }
-        const int fds[3] = {slave, slave, err_file};
-        pid_ = ::fork();
-        if (pid_ < 0) {
-            fail("fork");
-        }
-        if (pid_ == 0) {
-            ::setsid();
-            ::ioctl(slave, TIOCSCTTY, 0);
-            exec_child(exec, options, fds);
-        }
+        child_ = spawn({}, {slave, slave, err_fd_}, true);
         ::close(slave);
         in_fd_ = master;
         out_fd_ = master;
     }
-    err_fd_ = err_file;
     set_nonblocking(out_fd_);
 }
 
 Session::~Session()
 {
-    if (pid_ > 0) {
-        ::kill(-pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+    if (child_.pid > 0) {
+        ::kill(-child_.pid, SIGKILL);
+        ::waitpid(child_.pid, nullptr, 0);
     }
+    close_fd(child_.pidfd);
     if (in_fd_ != out_fd_) {
         close_fd(in_fd_);
     }
@@ -445,41 +382,40 @@ Session::~Session()
     close_fd(err_fd_);
 }
 
+// Reads what has arrived by the deadline; false once nothing more can come.
 bool Session::read_some(Clock::time_point deadline)
 {
-    if (eof_) {
+    if (eof_ || ms_until(deadline) == 0) {
         return false;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) {
-        return false;
-    }
-    pollfd pfd = {out_fd_, POLLIN, 0};
-    const int ready = ::poll(&pfd, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno != EINTR) {
+    pollfd slots[2] = {{out_fd_, POLLIN, 0}, {child_.pidfd, POLLIN, 0}};
+    if (::poll(slots, 2, ms_until(deadline)) < 0 && errno != EINTR) {
         fail("poll");
     }
-    if (ready > 0 && !drain(out_fd_, pending_)) {
+    if (slots[0].revents != 0 && !drain(out_fd_, transcript_)) {
         eof_ = true;
     }
-    return true;
+    if (slots[1].revents != 0) {
+        // Ended; an emulator's helper may still hold the output open.
+        drain(out_fd_, transcript_);
+        eof_ = true;
+    }
+    return !eof_;
 }
 
 std::string Session::read_until(const std::string& text, std::chrono::milliseconds timeout)
 {
     const auto deadline = Clock::now() + timeout;
+    bool more = true;
     for (;;) {
-        const auto at = pending_.find(text);
-        if (at != std::string::npos) {
-            std::string head = pending_.substr(0, at + text.size());
-            pending_.erase(0, at + text.size());
+        const auto at = transcript_.find(text, consumed_);
+        if (at != std::string::npos || !more) {
+            const std::size_t end = at != std::string::npos ? at + text.size() : transcript_.size();
+            std::string head = transcript_.substr(consumed_, end - consumed_);
+            consumed_ = end;
             return head;
         }
-        if (!read_some(deadline)) {
-            std::string head;
-            head.swap(pending_);
-            return head;
-        }
+        more = read_some(deadline);
     }
 }
 
@@ -510,22 +446,11 @@ void Session::close_input()
 Result Session::finish(std::chrono::milliseconds timeout)
 {
     const auto deadline = Clock::now() + timeout;
+    while (read_some(deadline)) {
+    }
     Result result;
-    bool reaped = false;
-    while (!eof_ && Clock::now() < deadline) {
-        read_some(std::min(deadline, Clock::now() + std::chrono::milliseconds(20)));
-        if (!eof_ && reaped_now(pid_, result)) {
-            // Exited, but a background helper may hold the output open.
-            reaped = true;
-            drain(out_fd_, pending_);
-            break;
-        }
-    }
-    result.out.swap(pending_);
-    if (!reaped) {
-        reap(pid_, result, deadline);
-    }
-    pid_ = -1;
+    reap(child_, result, deadline);
+    result.out = transcript_;
     result.err = read_whole(err_fd_);
     return result;
 }

@@ -17,8 +17,8 @@ namespace nyt {
 // followed by the program's path. Set once from the test driver's main.
 struct Target {
     std::vector<std::string> command;
-    bool windows = false;    // a Windows build: text-mode console I/O, CR LF line ends
-    bool rlimit_ok = true;   // runs under an address-space limit
+    bool windows = false;   // a Windows build: text-mode console I/O, CR LF line ends
+    bool rlimit_ok = true;  // runs under an address-space limit
 };
 Target& target();
 
@@ -31,8 +31,7 @@ enum class Stdout { Pipe, Closed, DevFull, BrokenPipe };
 struct Options {
     Stdin in = Stdin::Pipe;
     Stdout out = Stdout::Pipe;
-    std::vector<std::string> args;  // extra command-line arguments
-    std::vector<std::string> env;   // extra NAME=value settings
+    std::vector<std::string> args;        // extra command-line arguments
     std::optional<rlim_t> address_space;  // RLIMIT_AS for the child, in bytes
     std::chrono::milliseconds timeout{20000};
 };
@@ -40,8 +39,8 @@ struct Options {
 struct Result {
     std::string out;
     std::string err;
-    bool exited = false;   // ended by exit rather than a signal
-    int status = -1;       // exit status when exited, else the signal number
+    bool exited = false;  // ended by exit rather than a signal
+    int status = -1;      // exit status when exited, else the signal number
     bool timed_out = false;
 };
 
@@ -50,6 +49,13 @@ std::string describe(const Result& r);
 
 // Runs the program to completion with input as its whole standard input.
 Result run(const std::string& input, const Options& options = {});
+
+// A started child: its pid, and a descriptor that polls readable once it
+// has ended.
+struct Child {
+    pid_t pid = -1;
+    int pidfd = -1;
+};
 
 // An interactive run: the test reads what the program has written so far,
 // waits for an expected text, and answers.
@@ -62,22 +68,24 @@ public:
     Session& operator=(const Session&) = delete;
 
     // Reads until the output so far ends with `text` (after what earlier
-    // calls consumed) or the deadline passes; returns the bytes read.
+    // calls consumed) or the timeout passes; returns the bytes read.
     std::string read_until(const std::string& text, std::chrono::milliseconds timeout);
     void send(const std::string& bytes);
     void close_input();
-    // Reads everything up to the end of the output, then reaps the child.
+    // Reads to the end of the output and reaps the child; the result's `out`
+    // is everything the session read, from the banner on.
     Result finish(std::chrono::milliseconds timeout);
 
 private:
     bool read_some(std::chrono::steady_clock::time_point deadline);
 
     Kind kind_;
-    pid_t pid_ = -1;
     int in_fd_ = -1;   // to the child's stdin (the terminal master for Kind::Terminal)
     int out_fd_ = -1;  // from the child's stdout
     int err_fd_ = -1;  // a temporary file that takes the child's stderr
-    std::string pending_;  // read but not yet returned by read_until
+    Child child_;
+    std::string transcript_;    // everything read so far
+    std::size_t consumed_ = 0;  // how much of it read_until has returned
     bool eof_ = false;
 };
 

@@ -1,59 +1,34 @@
 // Hostile, random and very large inputs, and reads that fail for another
 // reason than the end of input.
-#include <dirent.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dialog_text.hpp"
-#include "model.hpp"
-#include "process.hpp"
+#include "expect.hpp"
 
 namespace {
 
 using namespace std::string_literals;
+using nyt::expect_exit;
 using nyt::Options;
 using nyt::Result;
 using nyt::Stdin;
-using nyt::with_eol;
 using namespace nyt::text;
-
-// Input bytes as C escapes, for failure messages.
-std::string escaped(const std::string& bytes)
-{
-    std::ostringstream os;
-    for (const char c : bytes.substr(0, 400)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7F && c != '\\') {
-            os << c;
-        } else {
-            os << "\\x" << "0123456789abcdef"[u >> 4] << "0123456789abcdef"[u & 15];
-        }
-    }
-    if (bytes.size() > 400) {
-        os << "... (" << bytes.size() << " bytes)";
-    }
-    return os.str();
-}
 
 // Runs the program on input and compares it with the model's account.
 void expect_as_model(const std::string& input, Stdin in)
 {
-    const nyt::Expected e = nyt::model(input, nyt::target().windows);
+    SCOPED_TRACE("input " + testing::PrintToString(input));
     Options options;
     options.in = in;
-    const Result r = nyt::run(input, options);
-    ASSERT_TRUE(r.exited) << nyt::describe(r) << " on input \"" << escaped(input) << "\"";
-    EXPECT_EQ(r.out, with_eol(e.out)) << "input \"" << escaped(input) << "\"";
-    EXPECT_EQ(r.status, e.status) << "input \"" << escaped(input) << "\"";
-    EXPECT_EQ(r.err, "") << "input \"" << escaped(input) << "\"";
+    expect_exit(nyt::run(input, options), nyt::model(input, nyt::target().windows));
 }
 
 // Random inputs: some plain random bytes, most shaped like dialogs (a count
@@ -114,16 +89,12 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomInput, testing::Range(1, 9));
 std::vector<std::string> corpus_files()
 {
     std::vector<std::string> files;
-    for (const std::string dir : {"/seeds/", "/regressions/"}) {
-        const std::string path = std::string(NYILVANTARTAS_FUZZ_DIR) + dir;
-        if (DIR* d = opendir(path.c_str())) {
-            while (const dirent* entry = readdir(d)) {
-                const std::string name = entry->d_name;
-                if (name[0] != '.') {
-                    files.push_back(path + name);
-                }
+    for (const char* dir : {"seeds", "regressions"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 std::filesystem::path(NYILVANTARTAS_FUZZ_DIR) / dir)) {
+            if (entry.path().filename().string()[0] != '.') {
+                files.push_back(entry.path().string());
             }
-            closedir(d);
         }
     }
     std::sort(files.begin(), files.end());
@@ -136,8 +107,9 @@ TEST_P(FuzzCorpus, MatchesTheModel)
 {
     std::ifstream file(GetParam(), std::ios::binary);
     ASSERT_TRUE(file) << GetParam();
-    const std::string input{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    expect_as_model(input, Stdin::File);
+    std::ostringstream input;
+    input << file.rdbuf();
+    expect_as_model(input.str(), Stdin::File);
 }
 
 INSTANTIATE_TEST_SUITE_P(Saved, FuzzCorpus, testing::ValuesIn(corpus_files()),
@@ -175,31 +147,22 @@ Result run_limited(const std::string& input)
 
 TEST_F(MemoryExhausted, HugeTokenAtCountPrompt)
 {
-    const Result r = run_limited(std::string(kLimit, '7') + "\n");
-    ASSERT_TRUE(r.exited) << nyt::describe(r);
-    EXPECT_EQ(r.out, with_eol(kBanner + kAsk));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "");
+    expect_exit(run_limited(std::string(kLimit, '7') + "\n"), {kBanner + kAsk, 1});
 }
 
 TEST_F(MemoryExhausted, HugeIdDuringIdEntry)
 {
     // The first ID fits; the second cannot be stored, so the report, which
     // would say "a man, the first" with status 0, must not appear.
-    const Result r = run_limited("3 1 1" + std::string(kLimit, '5') + " 1\n");
-    ASSERT_TRUE(r.exited) << nyt::describe(r);
-    EXPECT_EQ(r.out, with_eol(kBanner + kAsk + persons(2)));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "");
+    expect_exit(run_limited("3 1 1" + std::string(kLimit, '5') + " 1\n"),
+                {kBanner + kAsk + persons(2), 1});
 }
 
 TEST_F(MemoryExhausted, LimitAloneChangesNothing)
 {
     // The same limit with IDs that fit: the failure above is the token's.
-    const Result r = run_limited("3 1 1" + std::string(1 << 20, '5') + " 1\n");
-    ASSERT_TRUE(r.exited) << nyt::describe(r);
-    EXPECT_EQ(r.out, with_eol(kBanner + kAsk + persons(3) + man(1, 3)));
-    EXPECT_EQ(r.status, 0);
+    expect_exit(run_limited("3 1 1" + std::string(1 << 20, '5') + " 1\n"),
+                {kBanner + kAsk + persons(3) + man(1, 3), 0});
 }
 
 // Very large inputs (label "big"): stored and reported correctly.
@@ -212,10 +175,8 @@ Result run_big(const std::string& input)
 
 TEST(Big, OneIdOf100MiB)
 {
-    const Result r = run_big("2 2" + std::string(100 << 20, '1') + " 1" + std::string(100 << 20, '0'));
-    ASSERT_TRUE(r.exited) << nyt::describe(r);
-    EXPECT_EQ(r.out, with_eol(kBanner + kAsk + persons(2) + man(2, 1)));
-    EXPECT_EQ(r.status, 0);
+    expect_exit(run_big("2 2" + std::string(100 << 20, '1') + " 1" + std::string(100 << 20, '0')),
+                {kBanner + kAsk + persons(2) + man(2, 1), 0});
 }
 
 TEST(Big, HundredIdsOf10MiB)
@@ -224,43 +185,24 @@ TEST(Big, HundredIdsOf10MiB)
     for (int k = 1; k <= 100; ++k) {
         input += std::string(1, k == 37 || k == 100 ? '1' : '2') + std::string((10 << 20) - 1, '9') + "\n";
     }
-    const Result r = run_big(input);
-    ASSERT_TRUE(r.exited) << nyt::describe(r);
-    EXPECT_EQ(r.out, with_eol(kBanner + kAsk + persons(100) + man(37, 2)));
-    EXPECT_EQ(r.status, 0);
+    expect_exit(run_big(input), {kBanner + kAsk + persons(100) + man(37, 2), 0});
 }
 
 TEST(Big, MillionDigitCounts)
 {
-    const Result zeros = run_big(std::string(1000000, '0') + "3 5 6 17\n");
-    ASSERT_TRUE(zeros.exited) << nyt::describe(zeros);
-    EXPECT_EQ(zeros.out, with_eol(kBanner + kAsk + persons(3) + man(3, 1)));
-    EXPECT_EQ(zeros.status, 0);
-
-    const Result nines = run_big(std::string(1000000, '9') + " 0\n");
-    ASSERT_TRUE(nines.exited) << nyt::describe(nines);
-    EXPECT_EQ(nines.out, with_eol(kBanner + kAsk + kAsk + kNoMan));
-    EXPECT_EQ(nines.status, 0);
+    expect_exit(run_big(std::string(1000000, '0') + "3 5 6 17\n"),
+                {kBanner + kAsk + persons(3) + man(3, 1), 0});
+    expect_exit(run_big(std::string(1000000, '9') + " 0\n"), {kBanner + ask(2) + kNoMan, 0});
 }
 
 TEST(Big, MillionRejectedCounts)
 {
     std::string rejections;
-    std::string asks;
     for (int k = 0; k < 1000000; ++k) {
         rejections += k % 2 == 0 ? "x\n" : "101 ";
-        asks += kAsk;
     }
-    const Result ended = run_big(rejections);
-    ASSERT_TRUE(ended.exited) << nyt::describe(ended);
-    EXPECT_EQ(ended.status, 1);
-    EXPECT_TRUE(ended.out == with_eol(kBanner + asks + kAsk)) << "output of " << ended.out.size() << " bytes";
-
-    const Result completed = run_big(rejections + "0\n");
-    ASSERT_TRUE(completed.exited) << nyt::describe(completed);
-    EXPECT_EQ(completed.status, 0);
-    EXPECT_TRUE(completed.out == with_eol(kBanner + asks + kAsk + kNoMan))
-        << "output of " << completed.out.size() << " bytes";
+    expect_exit(run_big(rejections), {kBanner + ask(1000001), 1});
+    expect_exit(run_big(rejections + "0\n"), {kBanner + ask(1000001) + kNoMan, 0});
 }
 
 }  // namespace

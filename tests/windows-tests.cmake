@@ -6,17 +6,7 @@ include(ExternalProject)
 set(NYILVANTARTAS_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH
     "Wine prefix for the tests, made and removed by them")
 set(native_tests_dir ${CMAKE_CURRENT_BINARY_DIR}/native)
-set(driver_args
-    --windows
-    --emulator=${CMAKE_CROSSCOMPILING_EMULATOR}
-    --env=WINEPREFIX=${NYILVANTARTAS_WINEPREFIX}
-    --env=WINEARCH=win32
-    --env=WINEDEBUG=-all
-    --unset-env=DISPLAY
-    --unset-env=WAYLAND_DISPLAY
-    --no-rlimit
-)
-string(REPLACE ";" "|" driver_args_sep "${driver_args}")
+string(REPLACE ";" "|" wine "${CMAKE_CROSSCOMPILING_EMULATOR}")
 
 ExternalProject_Add(
     native_tests
@@ -26,8 +16,10 @@ ExternalProject_Add(
     CMAKE_ARGS
         -DCMAKE_BUILD_TYPE=Debug
         -DCMAKE_CXX_COMPILER=c++
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
         -DNYILVANTARTAS_TEST_PROGRAM=$<TARGET_FILE:nyilvantartas>
-        -DNYILVANTARTAS_TEST_ARGS=${driver_args_sep}
+        -DNYILVANTARTAS_TEST_ARGS=--windows|--no-rlimit
+        -DNYILVANTARTAS_WINE=${wine}
         -DNYILVANTARTAS_WINEPREFIX=${NYILVANTARTAS_WINEPREFIX}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
