@@ -10,7 +10,8 @@
 # the same binaries and inputs; both run with the same, emptied environment
 # (the C library's start-up reads every variable).
 #
-# Needs: valgrind, a C compiler (gcc), and the release preset's prerequisites.
+# Needs: valgrind, a C compiler (gcc), and the prerequisites of the release
+# and deb presets.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-21}
@@ -23,10 +24,15 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
 program=$work/nyilvantartas
 yardsticks=$work/bench
+# The Debian package's program: the C library linked dynamically.
+cmake --preset deb >/dev/null
+cmake --build --preset deb --target nyilvantartas >/dev/null
+packaged=$root/build/deb/nyilvantartas
 
 # Inputs: the typical dialog, bulk registers of 100 IDs each, and a million
 # rejected counts followed by 0.
 printf '3\n25\n17\n1\n' >"$work/typical.txt"
+: >"$work/empty.txt"
 bulk() {  # bulk FILE BYTES_PER_ID
     {
         echo 100
@@ -70,6 +76,13 @@ printf '|%s|%s|%s|%s|%s|%s|\n' -------------------------------------------- ----
 a=$(instructions "$program" "$work/typical.txt")
 b=$(instructions "$yardsticks/c_dialog" "$work/typical.txt")
 row "typical run: instructions" "$a" "$b" "$(ratio "$a" "$b")" "<= 0.75"
+a=$(instructions "$packaged" "$work/typical.txt")
+row "typical run: instructions, Debian package" "$a" "$b" "$(ratio "$a" "$b")"
+a=$(instructions "$program" "$work/empty.txt")
+b=$(instructions "$yardsticks/c_dialog" "$work/empty.txt")
+row "start-up alone: instructions" "$a" "$b" "$(ratio "$a" "$b")"
+a=$(instructions "$packaged" "$work/empty.txt")
+row "start-up alone: instructions, Debian package" "$a" "$b" "$(ratio "$a" "$b")"
 read -r ms_a _ ms_b _ <<<"$(alternate "$rounds" "$work/typical.txt" pipe "$program" "$yardsticks/c_dialog")"
 row "typical run: wall ms (piped)" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")"
 

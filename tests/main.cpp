@@ -1,6 +1,6 @@
-// Test driver: runs the dialog tests against the program named at build
-// time, or on the command line:
-//   --program=PATH     the program to run
+// Test driver: runs the dialog tests against the program built with it, or
+// the one that NYILVANTARTAS_TEST_PROGRAM names (such as the exe taken out
+// of a package). Arguments:
 //   --emulator=CMD     run it through CMD (repeat for CMD's own arguments)
 //   --windows          the program is a Windows build: text-mode output
 //                      writes CR LF for a line end, and Ctrl-Z ends input
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,13 +34,12 @@ int main(int argc, char** argv)
 
     testing::InitGoogleTest(&argc, argv);
 
-    std::string program = NYILVANTARTAS_PROGRAM;
+    const char* packaged = std::getenv("NYILVANTARTAS_TEST_PROGRAM");
+    const std::string program = packaged != nullptr ? packaged : NYILVANTARTAS_PROGRAM;
     std::vector<std::string> emulator;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
-        if (arg.rfind("--program=", 0) == 0) {
-            program = arg.substr(std::strlen("--program="));
-        } else if (arg.rfind("--emulator=", 0) == 0) {
+        if (arg.rfind("--emulator=", 0) == 0) {
             emulator.push_back(arg.substr(std::strlen("--emulator=")));
         } else if (arg == "--windows") {
             nyt::target().windows = true;

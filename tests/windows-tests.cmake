@@ -29,9 +29,17 @@ ExternalProject_Add(
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${native_tests_dir}/CTestTestfile.cmake)
 
 # A plain Windows machine must run the exe with nothing else installed: a
-# 32-bit console program that needs only Windows' own DLLs.
+# 32-bit console program that needs only Windows' own DLLs. Explorer shows
+# its version resource.
+find_program(WRESTOOL wrestool)
+if(NOT WRESTOOL)
+    message(FATAL_ERROR "The Windows tests read the exe's version with wrestool: install the "
+                        "Debian package icoutils.")
+endif()
 add_test(
-    NAME windows.exe_imports_only_system_dlls
-    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXE=$<TARGET_FILE:nyilvantartas>
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/check-imports.cmake
+    NAME windows.exe_imports_and_version
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DWRESTOOL=${WRESTOOL}
+            -DEXE=$<TARGET_FILE:nyilvantartas> -DVERSION=${PROJECT_VERSION}
+            -DDESCRIPTION=${PROJECT_DESCRIPTION} -DAUTHORS=${NYILVANTARTAS_AUTHORS}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/check-exe.cmake
 )

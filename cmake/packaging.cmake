@@ -1,0 +1,33 @@
+# The packages, made by CPack from what install() puts in place: a Debian
+# package (the `deb` preset) and a zip for Windows (the `win32` preset).
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR ${NYILVANTARTAS_AUTHORS})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_VERBATIM_VARIABLES ON)
+
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win32)
+else()
+    set(CPACK_GENERATOR DEB)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${NYILVANTARTAS_MAINTAINER})
+    set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+    # CPack puts the summary first and keeps these lines as they are.
+    set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
+An interactive console dialog, in Hungarian, that builds a register of up
+to 100 people for one run: it asks how many people there are, then each
+person's personal identification number. It then reports whether the
+register holds a man (a number that begins with the digit 1), the ordinal
+of the first man, and how many men it holds.
+.
+It reads only standard input and writes only standard output, so answers
+can be typed at a terminal or piped in from a file.]])
+endif()
+
+include(CPack)
