@@ -50,9 +50,9 @@ bulk() {  # bulk FILE BYTES_PER_ID
     awk 'BEGIN { for (k = 0; k < 1000000; ++k) printf (k % 2 ? "101 " : "x\n"); print 0 }' \
         >"$work/rejections.txt"
 
-instructions() {  # instructions PROGRAM INPUT
-    env -i valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" <"$2" 2>&1 >/dev/null |
-        awk '/Collected :/ { print $NF }'
+instructions() {  # instructions PROGRAM INPUT (an empty input ends the run with status 1)
+    { env -i valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" <"$2" 2>&1 >/dev/null ||
+        true; } | awk '/Collected :/ { print $NF } END { if (NR == 0) exit 1 }'
 }
 # alternate ROUNDS INPUT MODE PROGRAM YARDSTICK -> "ms_a rss_a ms_b rss_b"
 alternate() {
@@ -77,12 +77,12 @@ a=$(instructions "$program" "$work/typical.txt")
 b=$(instructions "$yardsticks/c_dialog" "$work/typical.txt")
 row "typical run: instructions" "$a" "$b" "$(ratio "$a" "$b")" "<= 0.75"
 a=$(instructions "$packaged" "$work/typical.txt")
-row "typical run: instructions, Debian package" "$a" "$b" "$(ratio "$a" "$b")"
+row "typical run: instructions, .deb build" "$a" "$b" "$(ratio "$a" "$b")"
 a=$(instructions "$program" "$work/empty.txt")
 b=$(instructions "$yardsticks/c_dialog" "$work/empty.txt")
 row "start-up alone: instructions" "$a" "$b" "$(ratio "$a" "$b")"
 a=$(instructions "$packaged" "$work/empty.txt")
-row "start-up alone: instructions, Debian package" "$a" "$b" "$(ratio "$a" "$b")"
+row "start-up alone: instructions, .deb build" "$a" "$b" "$(ratio "$a" "$b")"
 read -r ms_a _ ms_b _ <<<"$(alternate "$rounds" "$work/typical.txt" pipe "$program" "$yardsticks/c_dialog")"
 row "typical run: wall ms (piped)" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")"
 

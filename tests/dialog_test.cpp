@@ -12,8 +12,8 @@
 namespace {
 
 using namespace std::string_literals;
-using nyt::Expected;
 using nyt::expect_exit;
+using nyt::Expected;
 using nyt::Options;
 using nyt::Stdin;
 using nyt::Stdout;
@@ -78,7 +78,9 @@ std::vector<Case> cases()
         {"TrailingCharactersAreNotAnId", "2abc 5 1\n", {dialog(1, 2, man(2, 1)), 0}},
         {"RejectionThenCountOnSameLine", "abc 2 1 3\n", {dialog(2, 2, man(1, 1)), 0}},
         {"AboveMaxAndNegativeAreRejected", "101 250 -1 -12 0\n", {dialog(5, 0, kNoMan), 0}},
-        {"ThousandLeadingZeros", std::string(1000, '0') + "3 5 6 17\n", {dialog(1, 3, man(3, 1)), 0}},
+        {"ThousandLeadingZeros",
+         std::string(1000, '0') + "3 5 6 17\n",
+         {dialog(1, 3, man(3, 1)), 0}},
         // Out of 32-bit range: never wrapped into an acceptable count.
         {"TwoToThe32PlusOne", "4294967297 0\n", {dialog(2, 0, kNoMan), 0}},
         {"TwoToThe32PlusTwo", "4294967298 0\n", {dialog(2, 0, kNoMan), 0}},
@@ -100,7 +102,15 @@ std::vector<Case> cases()
         // Only the six ASCII white-space characters split tokens: each of
         // these bytes keeps the 1 after it from starting a token.
         {"NonWhiteSpaceBytesAreTokenBytes",
-         "8 \xA0" "1 \x85" "1 \0"s "1 \x1C" "1 \x1F" "1 \xFF" "1 \xC3\xA9" "1 \x7F" "1\n",
+         "8 \xA0"
+         "1 \x85"
+         "1 \0"s
+         "1 \x1C"
+         "1 \x1F"
+         "1 \xFF"
+         "1 \xC3\xA9"
+         "1 \x7F"
+         "1\n",
          {dialog(1, 8, kNoMan), 0}},
         {"AccentedIdIsStored", "2 \xC3\xA9va 1\xE9\n", {dialog(1, 2, man(2, 1)), 0}},
 
@@ -163,14 +173,19 @@ TEST(HomePlatform, CtrlZEndsInputOnlyOnWindows)
     const std::vector<Row> table = {
         // Windows reads 3 and 25, then the end: two entries stay empty.
         {"3 25\x1A 17 1\n", {dialog(1, 3, kNoMan), 0}, {dialog(1, 3, man(2, 2)), 0}},
-        {"\x1A" "3 1\n", {kBanner + kAsk, 1}, {dialog(2, 1, kNoMan), 0}},
+        {"\x1A"
+         "3 1\n",
+         {kBanner + kAsk, 1},
+         {dialog(2, 1, kNoMan), 0}},
     };
     for (const Row& row : table) {
         for (const Stdin in : {Stdin::File, Stdin::Pipe}) {
-            SCOPED_TRACE(testing::PrintToString(row.input) + (in == Stdin::File ? " from a file" : " from a pipe"));
+            SCOPED_TRACE(testing::PrintToString(row.input) +
+                         (in == Stdin::File ? " from a file" : " from a pipe"));
             Options options;
             options.in = in;
-            expect_exit(nyt::run(row.input, options), nyt::target().windows ? row.windows : row.other);
+            expect_exit(nyt::run(row.input, options),
+                        nyt::target().windows ? row.windows : row.other);
         }
     }
 }
@@ -212,6 +227,22 @@ TEST(OutputFailure, UnwritableStdoutEndsWithStatus1)
     }
 }
 
+// A disk that fills up at any byte of the dialog, the last included: the run
+// writes what fits and still never reports success.
+TEST(OutputFailure, DiskFullAtAnyByte)
+{
+    if (nyt::target().windows) {
+        GTEST_SKIP() << "a file size limit would fall on the emulator's own files too";
+    }
+    for (std::size_t limit = 0; limit < kExampleOutput.size(); ++limit) {
+        SCOPED_TRACE("room for " + std::to_string(limit) + " bytes");
+        Options options;
+        options.out = Stdout::File;
+        options.file_size = limit;
+        expect_exit(nyt::run("3 25 17 1\n", options), {kExampleOutput.substr(0, limit), 1});
+    }
+}
+
 TEST(OutputFailure, ReaderGone)
 {
     Options options;
@@ -238,9 +269,9 @@ nyt::Result converse(nyt::Session::Kind kind, const std::vector<Step>& steps, bo
     std::string so_far;
     for (const Step& step : steps) {
         so_far += session.read_until(step.prompt, kPromptWait);
-        const bool arrived = so_far.size() >= step.prompt.size() &&
-                             so_far.compare(so_far.size() - step.prompt.size(), std::string::npos,
-                                            step.prompt) == 0;
+        const bool arrived =
+            so_far.size() >= step.prompt.size() &&
+            so_far.compare(so_far.size() - step.prompt.size(), std::string::npos, step.prompt) == 0;
         EXPECT_TRUE(arrived) << "no prompt " << testing::PrintToString(step.prompt)
                              << "; so far: " << testing::PrintToString(so_far);
         if (!arrived) {
@@ -258,8 +289,11 @@ using Kind = nyt::Session::Kind;
 
 TEST(PipeDialog, OneAnswerAtATime)
 {
-    const std::vector<Step> steps = {
-        {kAsk, "abc\n"}, {kAsk, "3\n"}, {person(1), "25\n"}, {person(2), "17\n"}, {person(3), "1\n"}};
+    const std::vector<Step> steps = {{kAsk, "abc\n"},
+                                     {kAsk, "3\n"},
+                                     {person(1), "25\n"},
+                                     {person(2), "17\n"},
+                                     {person(3), "1\n"}};
     expect_exit(converse(Kind::Pipes, steps, false), {dialog(2, 3, man(2, 2)), 0});
 }
 
@@ -284,19 +318,21 @@ protected:
 // puts every prompt on a line of its own.
 TEST_F(TerminalDialog, EchoPutsEveryPromptOnItsOwnLine)
 {
-    const std::vector<Step> steps = {
-        {kAsk, "x7\r"}, {kAsk, "3\r"}, {person(1), "25\r"}, {person(2), "17\r"}, {person(3), "1\r"}};
-    expect_exit(converse(Kind::Terminal, steps, false),
-                {"Morvelint!\r\n"
-                 "Hanyan vannak a nyilvantartasban? :x7\r\n"
-                 "Hanyan vannak a nyilvantartasban? :3\r\n"
-                 "A(z) 1. szemely szem.szama? :25\r\n"
-                 "A(z) 2. szemely szem.szama? :17\r\n"
-                 "A(z) 3. szemely szem.szama? :1\r\n"
-                 "Van f\xE9rfi\r\n"
-                 "A ferfi sorszama: 2\r\n"
-                 "DB=2\r\n",
-                 0});
+    const std::vector<Step> steps = {{kAsk, "x7\r"},
+                                     {kAsk, "3\r"},
+                                     {person(1), "25\r"},
+                                     {person(2), "17\r"},
+                                     {person(3), "1\r"}};
+    expect_exit(converse(Kind::Terminal, steps, false), {"Morvelint!\r\n"
+                                                         "Hanyan vannak a nyilvantartasban? :x7\r\n"
+                                                         "Hanyan vannak a nyilvantartasban? :3\r\n"
+                                                         "A(z) 1. szemely szem.szama? :25\r\n"
+                                                         "A(z) 2. szemely szem.szama? :17\r\n"
+                                                         "A(z) 3. szemely szem.szama? :1\r\n"
+                                                         "Van f\xE9rfi\r\n"
+                                                         "A ferfi sorszama: 2\r\n"
+                                                         "DB=2\r\n",
+                                                         0});
 }
 
 TEST_F(TerminalDialog, EndOfFileAtCountPrompt)

@@ -38,8 +38,8 @@ inline std::string persons(int n)
 // The report of a register whose first man is at `ordinal`, with `count` men.
 inline std::string man(int ordinal, int count)
 {
-    return "Van f\xE9rfi\nA ferfi sorszama: " + std::to_string(ordinal) + "\nDB=" +
-           std::to_string(count) + "\n";
+    return "Van f\xE9rfi\nA ferfi sorszama: " + std::to_string(ordinal) +
+           "\nDB=" + std::to_string(count) + "\n";
 }
 
 }  // namespace nyt::text

@@ -7,11 +7,11 @@
 //   --no-rlimit        the program cannot run under an address-space limit
 //                      (sanitizers, valgrind and Wine reserve huge ranges)
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
         }
     }
     // A program that stops reading early closes its end of the input pipe.
-    signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGPIPE, SIG_IGN);
 
     testing::InitGoogleTest(&argc, argv);
 
@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         } else if (arg == "--no-rlimit") {
             nyt::target().rlimit_ok = false;
         } else {
-            fprintf(stderr, "unknown argument: %s\n", arg.c_str());
+            (void)std::fprintf(stderr, "unknown argument: %s\n", arg.c_str());
             return 2;
         }
     }

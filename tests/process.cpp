@@ -3,15 +3,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/pidfd.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -30,7 +31,8 @@ using Clock = std::chrono::steady_clock;
 // Milliseconds left until the deadline, for poll; 0 once it has passed.
 int ms_until(Clock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
@@ -66,8 +68,8 @@ void close_fd(int& fd)
 int temp_file(const std::string& contents)
 {
     const char* dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
-                       "/nyilvantartas-test-XXXXXX";
+    std::string path =
+        std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/nyilvantartas-test-XXXXXX";
     const int fd = mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) {
         fail("mkostemp " + path);
@@ -113,11 +115,10 @@ Child spawn(const Options& options, const std::array<int, 3>& fds, bool terminal
     // Built before fork: the child calls only async-signal-safe functions.
     std::vector<std::string> words = target().command;
     words.insert(words.end(), options.args.begin(), options.args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv(words.size() + 1, nullptr);
+    std::transform(words.begin(), words.end(), argv.begin(), [](std::string& word) {
+        return word.data();
+    });
 
     const pid_t pid = ::fork();
     if (pid < 0) {
@@ -131,18 +132,25 @@ Child spawn(const Options& options, const std::array<int, 3>& fds, bool terminal
             ::setpgid(0, 0);
         }
         // The driver ignores SIGPIPE; the program must get the default back.
-        ::signal(SIGPIPE, SIG_DFL);
+        (void)std::signal(SIGPIPE, SIG_DFL);
         // The driver keeps 0, 1 and 2 open, so no fds[k] is k itself.
-        for (int k = 0; k < 3; ++k) {
+        for (std::size_t k = 0; k < fds.size(); ++k) {
+            const int fd = static_cast<int>(k);
             if (fds[k] < 0) {
-                ::close(k);
+                ::close(fd);
             } else {
-                ::dup2(fds[k], k);
+                ::dup2(fds[k], fd);
             }
         }
         if (options.address_space) {
             const struct rlimit limit = {*options.address_space, *options.address_space};
             ::setrlimit(RLIMIT_AS, &limit);
+        }
+        if (options.file_size) {
+            // A write past the limit then fails with EFBIG instead of a signal.
+            (void)std::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit = {*options.file_size, *options.file_size};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         // No core files from tests that provoke a failure.
         const struct rlimit no_core = {0, 0};
@@ -259,11 +267,19 @@ Result run(const std::string& input, const Options& options)
         break;
     }
 
-    int out = -1;      // the child's stdout
-    int collect = -1;  // the parent's end of a stdout pipe
+    int out = -1;       // the child's stdout
+    int collect = -1;   // the parent's end of a stdout pipe
+    int out_file = -1;  // the parent's copy of a stdout file
     switch (options.out) {
     case Stdout::Pipe:
         make_pipe(collect, out);
+        break;
+    case Stdout::File:
+        out_file = temp_file("");
+        out = ::fcntl(out_file, F_DUPFD_CLOEXEC, 3);
+        if (out < 0) {
+            fail("fcntl F_DUPFD_CLOEXEC");
+        }
         break;
     case Stdout::Closed:
         break;
@@ -324,6 +340,10 @@ Result run(const std::string& input, const Options& options)
     close_fd(feed);
     close_fd(collect);
     reap(child, result, deadline);
+    if (out_file >= 0) {
+        result.out = read_whole(out_file);
+        close_fd(out_file);
+    }
     result.err = read_whole(err);
     close_fd(err);
     return result;
@@ -419,7 +439,7 @@ std::string Session::read_until(const std::string& text, std::chrono::millisecon
     }
 }
 
-void Session::send(const std::string& bytes)
+void Session::send(const std::string& bytes) const
 {
     std::size_t done = 0;
     while (done < bytes.size()) {

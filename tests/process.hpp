@@ -26,13 +26,16 @@ Target& target();
 std::string with_eol(const std::string& text);
 
 enum class Stdin { File, Pipe, Closed, Directory };
-enum class Stdout { Pipe, Closed, DevFull, BrokenPipe };
+// File: a temporary file, read back when the run ends; with a file size
+// limit, a disk that fills up there.
+enum class Stdout { Pipe, File, Closed, DevFull, BrokenPipe };
 
 struct Options {
     Stdin in = Stdin::Pipe;
     Stdout out = Stdout::Pipe;
     std::vector<std::string> args;        // extra command-line arguments
     std::optional<rlim_t> address_space;  // RLIMIT_AS for the child, in bytes
+    std::optional<rlim_t> file_size;      // RLIMIT_FSIZE, in bytes: writes past it fail
     std::chrono::milliseconds timeout{20000};
 };
 
@@ -70,7 +73,7 @@ public:
     // Reads until the output so far ends with `text` (after what earlier
     // calls consumed) or the timeout passes; returns the bytes read.
     std::string read_until(const std::string& text, std::chrono::milliseconds timeout);
-    void send(const std::string& bytes);
+    void send(const std::string& bytes) const;
     void close_input();
     // Reads to the end of the output and reaps the child; the result's `out`
     // is everything the session read, from the banner on.

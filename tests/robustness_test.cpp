@@ -48,8 +48,8 @@ std::string random_input(std::mt19937& rng)
         return text;
     }
     static const std::vector<std::string> counts = {
-        "0", "00", "-0", "+0", "1", "3", "+3", "03", "3x", "7", "99", "100", "101",
-        "-1", "4294967299", "-4294967293", "x", "", "1\x1A", "\x1A", "2\r", "5\0"s};
+        "0",   "00",  "-0", "+0",         "1",           "3", "+3", "03",    "3x",   "7",   "99",
+        "100", "101", "-1", "4294967299", "-4294967293", "x", "",   "1\x1A", "\x1A", "2\r", "5\0"s};
     static const std::string spaces = " \t\n\r\v\f";
     static const std::string bytes = "0123456789+-1111x\xC3\xA9\xA0\x85\xFF\x1A\r\0"s;
     const std::size_t tokens = pick(12);
@@ -114,7 +114,8 @@ TEST_P(FuzzCorpus, MatchesTheModel)
 
 INSTANTIATE_TEST_SUITE_P(Saved, FuzzCorpus, testing::ValuesIn(corpus_files()),
                          [](const testing::TestParamInfo<std::string>& param_info) {
-                             std::string name = param_info.param.substr(param_info.param.rfind('/') + 1);
+                             std::string name =
+                                 param_info.param.substr(param_info.param.rfind('/') + 1);
                              for (char& c : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(c))) {
                                      c = '_';
@@ -183,7 +184,8 @@ TEST(Big, HundredIdsOf10MiB)
 {
     std::string input = "100\n";
     for (int k = 1; k <= 100; ++k) {
-        input += std::string(1, k == 37 || k == 100 ? '1' : '2') + std::string((10 << 20) - 1, '9') + "\n";
+        input += std::string(1, k == 37 || k == 100 ? '1' : '2') +
+                 std::string((10 << 20) - 1, '9') + "\n";
     }
     expect_exit(run_big(input), {kBanner + kAsk + persons(100) + man(37, 2), 0});
 }
