@@ -5,8 +5,14 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
 
 constexpr int MaxN = 100;
+
+// Whether shrink_to_fit may throw is left to the library; a throw would end
+// the run by std::terminate. Build only where it cannot (libstdc++ and libc++
+// declare it noexcept and keep the larger block when memory is short).
+static_assert(noexcept(std::declval<std::string&>().shrink_to_fit()));
 
 int main()
 {
