@@ -16,19 +16,7 @@ endif()
 
 install(TARGETS nyilvantartas)
 
-# The pages' date is the last commit's, so that every build of a commit
-# writes the same pages (string(TIMESTAMP) honours SOURCE_DATE_EPOCH).
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    execute_process(
-        COMMAND git log -1 --format=%ct
-        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-        OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-        RESULT_VARIABLE git_failed ERROR_QUIET
-    )
-    if(NOT git_failed AND epoch)
-        set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-    endif()
-endif()
+# The pages' date is the build's (cmake/reproducible.cmake).
 string(TIMESTAMP NYILVANTARTAS_DATE "%Y-%m-%d" UTC)
 
 # Writes this version's entry of CHANGELOG.md as a Debian changelog, the
