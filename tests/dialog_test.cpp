@@ -231,7 +231,7 @@ TEST(OutputFailure, UnwritableStdoutEndsWithStatus1)
 // writes what fits and still never reports success.
 TEST(OutputFailure, DiskFullAtAnyByte)
 {
-    if (nyt::target().windows) {
+    if (nyt::target().command.size() > 1) {
         GTEST_SKIP() << "a file size limit would fall on the emulator's own files too";
     }
     for (std::size_t limit = 0; limit < kExampleOutput.size(); ++limit) {
