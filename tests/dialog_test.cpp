@@ -231,8 +231,8 @@ TEST(OutputFailure, UnwritableStdoutEndsWithStatus1)
 // writes what fits and still never reports success.
 TEST(OutputFailure, DiskFullAtAnyByte)
 {
-    if (nyt::target().command.size() > 1) {
-        GTEST_SKIP() << "a file size limit would fall on the emulator's own files too";
+    if (!nyt::target().fsize_limit_ok) {
+        GTEST_SKIP() << "this build writes files of its own, which the limit would stop";
     }
     for (std::size_t limit = 0; limit < kExampleOutput.size(); ++limit) {
         SCOPED_TRACE("room for " + std::to_string(limit) + " bytes");

@@ -17,8 +17,9 @@ namespace nyt {
 // followed by the program's path. Set once from the test driver's main.
 struct Target {
     std::vector<std::string> command;
-    bool windows = false;   // a Windows build: text-mode console I/O, CR LF line ends
-    bool rlimit_ok = true;  // runs under an address-space limit
+    bool windows = false;        // a Windows build: text-mode console I/O, CR LF line ends
+    bool rlimit_ok = true;       // runs under an address-space limit
+    bool fsize_limit_ok = true;  // runs under a file size limit
 };
 Target& target();
 
