@@ -7,9 +7,12 @@ if(NOT STRIP_NONDETERMINISM)
                         "strip-nondeterminism.")
 endif()
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
-    get_filename_component(type ${package} LAST_EXT)
-    string(REPLACE ".deb" ".ar" type ${type})
-    string(SUBSTRING ${type} 1 -1 type)
+    # A .deb is an ar archive, which strip-nondeterminism does not guess.
+    if(package MATCHES "[.]deb$")
+        set(type ar)
+    else()
+        set(type zip)
+    endif()
     execute_process(
         COMMAND ${STRIP_NONDETERMINISM} --normalizers=+ar -t ${type}
                 -T $ENV{SOURCE_DATE_EPOCH} ${package}
