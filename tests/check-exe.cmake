@@ -1,7 +1,7 @@
 # Fails unless EXE is a 32-bit x86 console program whose only imports are
 # KERNEL32.dll and msvcrt.dll, and whose version resource says what it is.
 # Run with cmake -DOBJDUMP=... -DWRESTOOL=... -DEXE=... -DVERSION=...
-# -DDESCRIPTION=... -DAUTHORS=... -P; NYILVANTARTAS_TEST_PROGRAM in the
+# -DDESCRIPTION=... -DAUTHORS=... -DCOPYRIGHT=... -P; NYILVANTARTAS_TEST_PROGRAM in the
 # environment names another exe to check (one taken out of the zip).
 if(DEFINED ENV{NYILVANTARTAS_TEST_PROGRAM})
     set(EXE "$ENV{NYILVANTARTAS_TEST_PROGRAM}")
@@ -47,7 +47,7 @@ endfunction()
 foreach(pair IN ITEMS "FileVersion=${VERSION}" "ProductVersion=${VERSION}"
                       "OriginalFilename=nyilvantartas.exe" "ProductName=nyilvantartas"
                       "FileDescription=${DESCRIPTION}" "CompanyName=${AUTHORS}"
-                      "LegalCopyright=Copyright (c) 2026 ${AUTHORS}")
+                      "LegalCopyright=${COPYRIGHT}")
     string(REGEX MATCH "^([^=]+)=(.*)$" _ "${pair}")
     utf16("${CMAKE_MATCH_1}" key)
     utf16("${CMAKE_MATCH_2}" value)
