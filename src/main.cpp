@@ -29,9 +29,10 @@ int main()
     // of range is never taken for a small count; 0 counts only as "0".
     long long count;
     do {
-        std::cout << "Hanyan vannak a nyilvantartasban? :" << std::flush;
-        if (!(std::cin >> s)) {
-            // No count can ever arrive: the dialog did not complete.
+        // A prompt that cannot be written, or no count that can ever arrive:
+        // the dialog cannot complete, and reading on would only drain input.
+        if (!(std::cout << "Hanyan vannak a nyilvantartasban? :" << std::flush) ||
+            !(std::cin >> s)) {
             return 1;
         }
         count = std::strtoll(s.c_str(), nullptr, 10);
@@ -42,7 +43,9 @@ int main()
     // read that fails otherwise (an I/O error, memory exhausted by a huge
     // token) must not pass for a complete register.
     for (int i = 0; i < N; ++i) {
-        std::cout << "A(z) " << i + 1 << ". szemely szem.szama? :" << std::flush;
+        if (!(std::cout << "A(z) " << i + 1 << ". szemely szem.szama? :" << std::flush)) {
+            return 1;
+        }
         if (!(std::cin >> X[i]) && std::cin.bad()) {
             return 1;
         }
@@ -76,6 +79,7 @@ int main()
     std::cout << "DB=" << DB << std::endl;
 
     // A dialog that could not be written (closed stdout, full disk) did not
-    // reach its user and must not be reported as a success.
+    // reach its user and must not be reported as a success. A failed report
+    // line needs no check of its own: nothing is read or written after it.
     return std::cout ? 0 : 1;
 }

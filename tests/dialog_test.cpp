@@ -208,21 +208,48 @@ TEST(InputFailure, UnreadableStdinEndsWithStatus1)
     }
 }
 
+// Output that cannot be written: closed, /dev/full, or a pipe whose reader
+// has gone while SIGPIPE is ignored, so that the write fails.
+std::vector<std::pair<Stdout, std::string>> unwritable()
+{
+    std::vector<std::pair<Stdout, std::string>> kinds = {
+        {Stdout::Closed, "a closed stdout"}, {Stdout::BrokenPipe, "a pipe nobody reads"}};
+    if (access("/dev/full", W_OK) == 0) {
+        kinds.emplace_back(Stdout::DevFull, "/dev/full");
+    }
+    return kinds;
+}
+
 // Output that cannot be written is never a success, whether the dialog
 // completes or not. Nothing is captured from such an output.
 TEST(OutputFailure, UnwritableStdoutEndsWithStatus1)
 {
-    std::vector<Stdout> kinds = {Stdout::Closed};
-    if (access("/dev/full", W_OK) == 0) {
-        kinds.push_back(Stdout::DevFull);
-    }
-    for (const Stdout out : kinds) {
+    for (const auto& [out, name] : unwritable()) {
         for (const std::string input : {"3 25 17 1\n", "0\n", "x"}) {
-            SCOPED_TRACE(testing::PrintToString(input) +
-                         (out == Stdout::Closed ? " to a closed stdout" : " to /dev/full"));
+            SCOPED_TRACE(testing::PrintToString(input) + " to " + name);
             Options options;
             options.out = out;
+            options.sigpipe_ignored = true;
             expect_exit(nyt::run(input, options), {"", 1});
+        }
+    }
+}
+
+// The run ends at the failed write: endless rejected counts (`yes x`) would
+// otherwise be read for ever, and a user who never answers waited for.
+TEST(OutputFailure, EndsAtTheFailedWrite)
+{
+    for (const auto& [out, name] : unwritable()) {
+        for (const std::string endless : {"x\n", ""}) {
+            SCOPED_TRACE((endless.empty() ? "input held open" : "endless x") + " to "s + name);
+            Options options;
+            options.out = out;
+            options.sigpipe_ignored = true;
+            options.endless = endless;
+            expect_exit(nyt::run("", options), {"", 1});
+            if (HasFailure()) {
+                return;  // each hang costs a timeout
+            }
         }
     }
 }
@@ -231,18 +258,47 @@ TEST(OutputFailure, UnwritableStdoutEndsWithStatus1)
 // writes what fits and still never reports success.
 TEST(OutputFailure, DiskFullAtAnyByte)
 {
-    if (!nyt::target().fsize_limit_ok) {
-        GTEST_SKIP() << "this build writes files of its own, which the limit would stop";
+    Options options;
+    options.out = Stdout::File;
+    options.file_size = 0;
+    if (const auto why = nyt::cannot_run_under(options)) {
+        GTEST_SKIP() << *why;
     }
     for (std::size_t limit = 0; limit < kExampleOutput.size(); ++limit) {
         SCOPED_TRACE("room for " + std::to_string(limit) + " bytes");
-        Options options;
-        options.out = Stdout::File;
         options.file_size = limit;
         expect_exit(nyt::run("3 25 17 1\n", options), {kExampleOutput.substr(0, limit), 1});
     }
 }
 
+// A prompt that fills the disk ends the run there: the answer it asks for is
+// not waited for (the input stays open with nothing in it).
+TEST(OutputFailure, DiskFullAtAPromptAwaitsNoAnswer)
+{
+    Options options;
+    options.out = Stdout::File;
+    options.file_size = 0;
+    if (const auto why = nyt::cannot_run_under(options)) {
+        GTEST_SKIP() << *why;
+    }
+    options.endless = "";
+    // Each input, and the prompts it reaches before the program must wait.
+    const std::vector<std::pair<std::string, std::string>> table = {
+        {"", kBanner + kAsk}, {"x 3\n", kBanner + ask(2) + person(1)}};
+    for (const auto& [input, prompts] : table) {
+        for (std::size_t limit = 0; limit < prompts.size(); ++limit) {
+            SCOPED_TRACE(testing::PrintToString(input) + ", room for " + std::to_string(limit) +
+                         " bytes");
+            options.file_size = limit;
+            expect_exit(nyt::run(input, options), {prompts.substr(0, limit), 1});
+            if (HasFailure()) {
+                return;  // each hang costs a timeout
+            }
+        }
+    }
+}
+
+// With SIGPIPE at its default, the signal ends the run, as for any program.
 TEST(OutputFailure, ReaderGone)
 {
     Options options;

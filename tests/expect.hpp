@@ -6,10 +6,16 @@
 #include <algorithm>
 #include <string>
 
-#include "model.hpp"
 #include "process.hpp"
 
 namespace nyt {
+
+// What a run must end with: its standard output ("\n" for each line end)
+// and its exit status.
+struct Expected {
+    std::string out;
+    int status;
+};
 
 // The run ended by exit with the expected status, wrote exactly the expected
 // bytes (each "\n" as the target's line end) and nothing on stderr. Outputs

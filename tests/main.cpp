@@ -4,10 +4,6 @@
 //   --emulator=CMD     run it through CMD (repeat for CMD's own arguments)
 //   --windows          the program is a Windows build: text-mode output
 //                      writes CR LF for a line end, and Ctrl-Z ends input
-//   --no-rlimit        the program cannot run under an address-space limit
-//                      (sanitizers, valgrind and Wine reserve huge ranges)
-//   --no-fsize-limit   nor under a file size limit (valgrind, Wine and the
-//                      coverage counters write files of their own)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,10 +41,6 @@ int main(int argc, char** argv)
             emulator.push_back(arg.substr(std::strlen("--emulator=")));
         } else if (arg == "--windows") {
             nyt::target().windows = true;
-        } else if (arg == "--no-rlimit") {
-            nyt::target().rlimit_ok = false;
-        } else if (arg == "--no-fsize-limit") {
-            nyt::target().fsize_limit_ok = false;
         } else {
             (void)std::fprintf(stderr, "unknown argument: %s\n", arg.c_str());
             return 2;

@@ -4,14 +4,9 @@
 
 #include <string>
 
-namespace nyt {
+#include "expect.hpp"
 
-// What a run must end with: its standard output ("\n" for each line end)
-// and its exit status.
-struct Expected {
-    std::string out;
-    int status;
-};
+namespace nyt {
 
 // `windows`: the input as a Windows text-mode read sees it, ending at the
 // first Ctrl-Z byte.

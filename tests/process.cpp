@@ -131,8 +131,9 @@ Child spawn(const Options& options, const std::array<int, 3>& fds, bool terminal
         } else {
             ::setpgid(0, 0);
         }
-        // The driver ignores SIGPIPE; the program must get the default back.
-        (void)std::signal(SIGPIPE, SIG_DFL);
+        // The driver ignores SIGPIPE; the program gets the default back
+        // unless the test asks otherwise.
+        (void)std::signal(SIGPIPE, options.sigpipe_ignored ? SIG_IGN : SIG_DFL);
         // The driver keeps 0, 1 and 2 open, so no fds[k] is k itself.
         for (std::size_t k = 0; k < fds.size(); ++k) {
             const int fd = static_cast<int>(k);
@@ -301,7 +302,11 @@ Result run(const std::string& input, const Options& options)
     Child child = spawn(options, {in, out, err}, false);
     close_fd(in);
     close_fd(out);
-    if (feed >= 0 && input.empty()) {
+    // What is fed next: the input, then the endless bytes over and over.
+    const bool hold = options.endless && options.endless->empty();
+    const std::string* source =
+        input.empty() && options.endless && !hold ? &*options.endless : &input;
+    if (feed >= 0 && input.empty() && !options.endless) {
         close_fd(feed);
     }
     if (feed >= 0) {
@@ -317,19 +322,27 @@ Result run(const std::string& input, const Options& options)
     Result result;
     std::size_t fed = 0;
     for (bool ended = false; !ended && ms_until(deadline) > 0;) {
-        // poll skips the slots whose descriptor is closed (-1).
-        pollfd slots[3] = {{child.pidfd, POLLIN, 0}, {feed, POLLOUT, 0}, {collect, POLLIN, 0}};
+        // poll skips the slots whose descriptor is negative: closed, or held
+        // open with nothing more to write.
+        const bool feeding = feed >= 0 && fed < source->size();
+        pollfd slots[3] = {
+            {child.pidfd, POLLIN, 0}, {feeding ? feed : -1, POLLOUT, 0}, {collect, POLLIN, 0}};
         if (::poll(slots, 3, ms_until(deadline)) < 0 && errno != EINTR) {
             fail("poll");
         }
         ended = slots[0].revents != 0;
         if (slots[1].revents != 0) {
-            const ssize_t n = ::write(feed, input.data() + fed, input.size() - fed);
+            const ssize_t n = ::write(feed, source->data() + fed, source->size() - fed);
             if (n > 0) {
                 fed += static_cast<std::size_t>(n);
             }
+            if (fed == source->size() && options.endless && !hold) {
+                source = &*options.endless;
+                fed = 0;
+            }
             // EPIPE: the program stopped reading, as it may.
-            if ((n < 0 && errno != EAGAIN && errno != EINTR) || fed == input.size()) {
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) ||
+                (fed == source->size() && !options.endless)) {
                 close_fd(feed);
             }
         }
@@ -347,6 +360,18 @@ Result run(const std::string& input, const Options& options)
     result.err = read_whole(err);
     close_fd(err);
     return result;
+}
+
+std::optional<std::string> cannot_run_under(Options limits)
+{
+    limits.in = Stdin::Pipe;
+    limits.endless.reset();
+    const Result r = run("0\n", limits);
+    if (r.exited && (r.status == 0 || r.status == 1) && r.err.empty()) {
+        return std::nullopt;
+    }
+    return "the program cannot run under this limit here (a probe run " + describe(r) +
+           (r.err.empty() ? "" : ", saying " + r.err.substr(0, 200)) + ")";
 }
 
 Session::Session(Kind kind) : kind_(kind)

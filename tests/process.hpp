@@ -17,9 +17,7 @@ namespace nyt {
 // followed by the program's path. Set once from the test driver's main.
 struct Target {
     std::vector<std::string> command;
-    bool windows = false;        // a Windows build: text-mode console I/O, CR LF line ends
-    bool rlimit_ok = true;       // runs under an address-space limit
-    bool fsize_limit_ok = true;  // runs under a file size limit
+    bool windows = false;  // a Windows build: text-mode console I/O, CR LF line ends
 };
 Target& target();
 
@@ -34,6 +32,11 @@ enum class Stdout { Pipe, File, Closed, DevFull, BrokenPipe };
 struct Options {
     Stdin in = Stdin::Pipe;
     Stdout out = Stdout::Pipe;
+    // After the input, these bytes again and again until the program ends,
+    // like `yes`; empty: the input stays open with nothing more to read,
+    // like a user who never answers.
+    std::optional<std::string> endless;
+    bool sigpipe_ignored = false;         // a write to a pipe nobody reads fails instead
     std::vector<std::string> args;        // extra command-line arguments
     std::optional<rlim_t> address_space;  // RLIMIT_AS for the child, in bytes
     std::optional<rlim_t> file_size;      // RLIMIT_FSIZE, in bytes: writes past it fail
@@ -53,6 +56,13 @@ std::string describe(const Result& r);
 
 // Runs the program to completion with input as its whole standard input.
 Result run(const std::string& input, const Options& options = {});
+
+// Why the program cannot be tested under the limits set in `options`, if it
+// cannot: sanitizers, valgrind, Wine and coverage counters reserve memory or
+// write files of their own, which such limits stop. The program itself never
+// writes to stderr, so a probe run that does, or that ends otherwise than by
+// exit 0 or 1, shows that the environment cannot.
+std::optional<std::string> cannot_run_under(Options limits);
 
 // A started child: its pid, and a descriptor that polls readable once it
 // has ended.

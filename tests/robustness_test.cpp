@@ -12,6 +12,7 @@
 
 #include "dialog_text.hpp"
 #include "expect.hpp"
+#include "model.hpp"
 
 namespace {
 
@@ -91,7 +92,7 @@ std::vector<std::string> corpus_files()
     std::vector<std::string> files;
     for (const char* dir : {"seeds", "regressions"}) {
         for (const auto& entry : std::filesystem::directory_iterator(
-                 std::filesystem::path(NYILVANTARTAS_FUZZ_DIR) / dir)) {
+                 std::filesystem::path(NYILVANTARTAS_SOURCE_DIR) / "fuzz" / dir)) {
             if (entry.path().filename().string()[0] != '.') {
                 files.push_back(entry.path().string());
             }
@@ -129,21 +130,26 @@ INSTANTIATE_TEST_SUITE_P(Saved, FuzzCorpus, testing::ValuesIn(corpus_files()),
 // must not pass for the end of input: nothing more is written, status 1.
 constexpr rlim_t kLimit = 256UL << 20;
 
+Options limited()
+{
+    Options options;
+    options.address_space = kLimit;
+    return options;
+}
+
 class MemoryExhausted : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!nyt::target().rlimit_ok) {
-            GTEST_SKIP() << "this build cannot run under an address-space limit";
+        if (const auto why = nyt::cannot_run_under(limited())) {
+            GTEST_SKIP() << *why;
         }
     }
 };
 
 Result run_limited(const std::string& input)
 {
-    Options options;
-    options.address_space = kLimit;
-    return nyt::run(input, options);
+    return nyt::run(input, limited());
 }
 
 TEST_F(MemoryExhausted, HugeTokenAtCountPrompt)
