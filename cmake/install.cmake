@@ -74,6 +74,8 @@ if(NYILVANTARTAS_DEB)
     set(man_suffix .gz)
     install(FILES ${PROJECT_BINARY_DIR}/changelog.gz README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
     install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+    install(FILES cmake/lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME})
 else()
     set(man_suffix "")
     install(FILES ${docs} DESTINATION ${CMAKE_INSTALL_DOCDIR})
