@@ -10,8 +10,8 @@
 # the same binaries and inputs; both run with the same, emptied environment
 # (the C library's start-up reads every variable).
 #
-# Needs: valgrind, a C compiler (gcc), and the prerequisites of the release
-# and deb presets.
+# Needs: valgrind, a C compiler (gcc), dpkg-dev (dpkg-buildflags, for the
+# hardened builds) and the prerequisites of the release and deb presets.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-21}
@@ -24,7 +24,8 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
 program=$work/nyilvantartas
 yardsticks=$work/bench
-# The Debian package's program: the C library linked dynamically.
+# The Debian package's program: the C library linked dynamically, built
+# with Debian's hardening flags.
 cmake --preset deb >/dev/null
 cmake --build --preset deb --target nyilvantartas >/dev/null
 packaged=$root/build/deb/nyilvantartas
@@ -61,15 +62,15 @@ alternate() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "met" : "NOT met" }'; }
 row() {  # row MEASURE PROGRAM YARDSTICK RATIO TARGET
-    printf '| %-42s | %17s | %14s | %6s | %-8s | %-7s |\n' "$1" "$2" "$3" "$4" "${5:-}" \
+    printf '| %-57s | %17s | %14s | %6s | %-8s | %-7s |\n' "$1" "$2" "$3" "$4" "${5:-}" \
         "$([[ -n ${5:-} ]] && verdict "$4" "${5#<= }")"
 }
 
 echo "machine: $(nproc) cores, $(awk '/model name/ { $1 = $2 = $3 = ""; print; exit }' /proc/cpuinfo | sed 's/^ *//')"
 echo "rounds: $rounds (bulk: $bulk_rounds)"
 echo
-printf '| %-42s | %17s | %14s | %6s | %-8s | %-7s |\n' measure program yardstick ratio target result
-printf '|%s|%s|%s|%s|%s|%s|\n' -------------------------------------------- ------------------- \
+printf '| %-57s | %17s | %14s | %6s | %-8s | %-7s |\n' measure program yardstick ratio target result
+printf '|%s|%s|%s|%s|%s|%s|\n' ----------------------------------------------------------- ------------------- \
     ---------------- -------- ---------- ---------
 
 # 1. The typical run, against the C dialog.
@@ -83,6 +84,14 @@ b=$(instructions "$yardsticks/c_dialog" "$work/empty.txt")
 row "start-up alone: instructions" "$a" "$b" "$(ratio "$a" "$b")"
 a=$(instructions "$packaged" "$work/empty.txt")
 row "start-up alone: instructions, .deb build" "$a" "$b" "$(ratio "$a" "$b")"
+# The .deb build is hardened (Debian's build flags); so is this C dialog,
+# so that hardening's cost falls on both sides.
+a=$(instructions "$packaged" "$work/typical.txt")
+b=$(instructions "$yardsticks/c_dialog_hardened" "$work/typical.txt")
+row "typical run: instructions, hardened .deb vs hardened C" "$a" "$b" "$(ratio "$a" "$b")"
+a=$(instructions "$packaged" "$work/empty.txt")
+b=$(instructions "$yardsticks/c_dialog_hardened" "$work/empty.txt")
+row "start-up alone: instructions, hardened .deb vs hardened C" "$a" "$b" "$(ratio "$a" "$b")"
 read -r ms_a _ ms_b _ <<<"$(alternate "$rounds" "$work/typical.txt" pipe "$program" "$yardsticks/c_dialog")"
 row "typical run: wall ms (piped)" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")"
 

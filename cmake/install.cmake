@@ -19,6 +19,25 @@ install(TARGETS nyilvantartas)
 # The pages' date is the build's (cmake/reproducible.cmake).
 string(TIMESTAMP NYILVANTARTAS_DATE "%Y-%m-%d" UTC)
 
+# Writes the package's copyright file in Debian's machine-readable format:
+# LICENSE's copyright line and, as the indented body of the Expat licence
+# (Debian's name for this MIT text), the text that follows it.
+function(nyilvantartas_debian_copyright out)
+    # An edit of LICENSE configures again, as it would for configure_file.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
+    file(READ LICENSE license)
+    string(FIND "${license}" "${NYILVANTARTAS_COPYRIGHT}\n" at)
+    string(LENGTH "${NYILVANTARTAS_COPYRIGHT}\n" length)
+    math(EXPR at "${at} + ${length}")
+    string(SUBSTRING "${license}" ${at} -1 body)
+    string(STRIP "${body}" body)
+    # Twice, as a run of blank lines overlaps; then every line indented.
+    string(REPLACE "\n\n" "\n.\n" body "${body}")
+    string(REPLACE "\n\n" "\n.\n" body "${body}")
+    string(REPLACE "\n" "\n " NYILVANTARTAS_LICENSE_BODY " ${body}")
+    configure_file(cmake/copyright.in ${out} @ONLY)
+endfunction()
+
 # Writes this version's entry of CHANGELOG.md as a Debian changelog, the
 # format that Debian's tools read from a package's changelog.gz.
 function(nyilvantartas_debian_changelog out)
@@ -73,7 +92,10 @@ if(NYILVANTARTAS_DEB)
     add_custom_target(compressed_docs ALL DEPENDS ${compressed})
     set(man_suffix .gz)
     install(FILES ${PROJECT_BINARY_DIR}/changelog.gz README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+    nyilvantartas_debian_copyright(${PROJECT_BINARY_DIR}/copyright)
+    install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install(FILES cmake/lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME})
 else()
     set(man_suffix "")
     install(FILES ${docs} DESTINATION ${CMAKE_INSTALL_DOCDIR})
