@@ -1,7 +1,8 @@
 # What `cmake --install` puts where: the program, its manual pages and its
 # documents. The Windows zip keeps everything beside the exe, with CR LF
-# line ends for Notepad; the Debian package wants compressed manual pages
-# and changelog and a copyright file (NYILVANTARTAS_DEB).
+# line ends for Notepad and cmd.exe, and a launcher to double-click; the
+# Debian package wants compressed manual pages and changelog and a
+# copyright file (NYILVANTARTAS_DEB).
 include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -10,7 +11,9 @@ if(WIN32)
     install(TARGETS nyilvantartas RUNTIME DESTINATION .)
     configure_file(windows/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
     configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
-    install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
+    configure_file(windows/inditas.cmd.in inditas.cmd @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
+                  ${PROJECT_BINARY_DIR}/inditas.cmd DESTINATION .)
     return()
 endif()
 

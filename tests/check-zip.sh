@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# tests/check-zip.sh ZIP: takes the exe out of the Windows zip and runs the
-# dialog table and the exe's checks (imports, version resource) against it
-# under Wine, with the win32 preset's tests (built by its workflow).
+# tests/check-zip.sh ZIP: fails unless the Windows zip holds the exe, the
+# launcher, README.txt and LICENSE.txt at its top, with no folder (Explorer's
+# "Extract All" makes the folder), then runs the dialog table, the exe's
+# checks and the launcher's test against the files taken out of it, under
+# Wine, with the win32 preset's tests (built by its workflow).
 set -euo pipefail
 zip=$(realpath "$1")
 cd "$(dirname "$0")/.."
+fail() {
+    echo "check-zip: $*" >&2
+    exit 1
+}
+members=$(cmake -E tar tf "$zip" | LC_ALL=C sort | tr '\n' ' ')
+[[ $members != */* ]] || fail "$zip has a folder: $members"
+expected="LICENSE.txt README.txt inditas.cmd nyilvantartas.exe "
+[[ $members == "$expected" ]] || fail "$zip holds $members, not $expected"
 unpacked=$(mktemp -d "${TMPDIR:-/tmp}/nyilvantartas-zip.XXXXXX")
 trap 'rm -rf "$unpacked"' EXIT
 cmake -E chdir "$unpacked" cmake -E tar xf "$zip"
-exe=("$unpacked"/*/nyilvantartas.exe)
-[[ -f ${exe[0]} ]] || { echo "check-zip: no nyilvantartas.exe in $zip" >&2; exit 1; }
-NYILVANTARTAS_TEST_PROGRAM=${exe[0]} ctest --preset win32 -R 'DialogTable|^windows\.'
+export NYILVANTARTAS_TEST_PROGRAM=$unpacked/nyilvantartas.exe
+export NYILVANTARTAS_TEST_LAUNCHER=$unpacked/inditas.cmd
+ctest --preset win32 -R DialogTable
+ctest --preset win32 -L zip

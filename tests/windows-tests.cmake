@@ -44,3 +44,17 @@ add_test(
             -DCOPYRIGHT=${NYILVANTARTAS_COPYRIGHT}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/check-exe.cmake
 )
+
+# The launcher that a double-click in Explorer starts, run under Wine with
+# the exe beside it.
+add_test(
+    NAME windows.launcher
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check-launcher.sh
+            ${PROJECT_BINARY_DIR}/inditas.cmd $<TARGET_FILE:nyilvantartas>
+            sh ${CMAKE_CURRENT_SOURCE_DIR}/wine.sh ${NYILVANTARTAS_WINEPREFIX}
+            ${CMAKE_CROSSCOMPILING_EMULATOR}
+)
+set_tests_properties(windows.launcher PROPERTIES FIXTURES_REQUIRED wine)
+# The tests of the files that the zip holds, which tests/check-zip.sh also
+# runs against the files taken out of it.
+set_tests_properties(windows.exe_imports_and_version windows.launcher PROPERTIES LABELS zip)
