@@ -51,9 +51,9 @@ int main(void)
     puts("Morvelint!");
     fflush(stdout);
     for (;;) {
+        /* A prompt that cannot be written ends the run, as no answer can come. */
         fputs("Hanyan vannak a nyilvantartasban? :", stdout);
-        fflush(stdout);
-        if (read_token(&s, &scap) < 0) {
+        if (fflush(stdout) == EOF || read_token(&s, &scap) < 0) {
             return 1;
         }
         N = strtoll(s, NULL, 10);
@@ -63,8 +63,9 @@ int main(void)
     }
     for (i = 0; i < N; ++i) {
         printf("A(z) %d. szemely szem.szama? :", i + 1);
-        fflush(stdout);
-        read_token(&X[i], &cap[i]);
+        if (fflush(stdout) == EOF || (read_token(&X[i], &cap[i]) < 0 && ferror(stdin))) {
+            return 1;
+        }
     }
     for (j = 0; j < N && !(X[j] != NULL && X[j][0] == '1'); ++j) {
     }

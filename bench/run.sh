@@ -66,8 +66,13 @@ row() {  # row MEASURE PROGRAM YARDSTICK RATIO TARGET
         "$([[ -n ${5:-} ]] && verdict "$4" "${5#<= }")"
 }
 
-echo "machine: $(nproc) cores, $(awk '/model name/ { $1 = $2 = $3 = ""; print; exit }' /proc/cpuinfo | sed 's/^ *//')"
-echo "rounds: $rounds (bulk: $bulk_rounds)"
+# The heading that bench/README.md keeps with the table: when, what, where.
+commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
+git -C "$root" diff --quiet HEAD 2>/dev/null || commit="$commit with uncommitted changes"
+cpu=$(awk '/model name/ { $1 = $2 = $3 = ""; print; exit }' /proc/cpuinfo | sed 's/^ *//')
+os=$(. /etc/os-release && echo "$PRETTY_NAME")
+echo "Taken on $(date -u +%Y-%m-%d) at commit $commit, on $(nproc) cores of $cpu"
+echo "($os, $(g++ --version | head -1)), with $rounds rounds ($bulk_rounds for the bulk rows):"
 echo
 printf '| %-57s | %17s | %14s | %6s | %-8s | %-7s |\n' measure program yardstick ratio target result
 printf '|%s|%s|%s|%s|%s|%s|\n' ----------------------------------------------------------- ------------------- \

@@ -1,0 +1,465 @@
+// Every sample dialog and every quoted text of the dialog in the documents
+// is checked against what the program writes, so that a changed prompt or a
+// slip in a document fails here, naming the document and its line.
+//
+// A sample is a block (fenced in Markdown, .EX in a manual page, indented in
+// plain text) whose first line looks like the dialog's: as at a terminal,
+// each answer follows its prompt (" :") and the Enter that ends it. Without
+// the answers and their line ends, it must be exactly what the program writes
+// for those answers piped in. A quoted text ("...", „...”, `...`, or the
+// bold words of a manual page) that looks like the dialog's must begin one of
+// the program's lines or prompts; a manual page's italic word stands for a
+// number there. "Looks like" is generous: a word within one edit of a word of
+// the dialog's own is enough, so that a slip of one byte is still checked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "expect.hpp"
+
+namespace {
+
+using nyt::Options;
+
+// A piece of a document to check, and the line where it starts.
+struct Piece {
+    std::string text;
+    int line;
+    std::string intro = {};  // a block's: the text that leads to it
+};
+
+// The blocks of example text (fenced, .EX, indented), and the quotes.
+struct Pieces {
+    std::vector<Piece> blocks;
+    std::vector<Piece> quotes;
+};
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool starts_with(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A manual page's italic placeholder, which stands for a number.
+constexpr char kNumber = '\x01';
+
+// The text of a roff line, with its escapes resolved; an italic letter is a
+// placeholder for a number.
+std::string unroff(const std::string& line)
+{
+    static const std::vector<std::pair<std::string, std::string>> escapes = {
+        {"\\-", "-"}, {"\\e", "\\"}, {"\\&", ""}, {"\\('e", "\xC3\xA9"}, {"\\('U", "\xC3\x9A"}};
+    std::string text;
+    std::string italic;  // the italic run so far
+    bool in_italic = false;
+    auto end_italic = [&] {
+        const bool letter = italic.size() == 1 && std::isalpha(static_cast<unsigned char>(italic[0])) != 0;
+        text += letter ? std::string(1, kNumber) : italic;
+        italic.clear();
+    };
+    for (std::size_t k = 0; k < line.size();) {
+        if (line.compare(k, 2, "\\f") == 0 && k + 2 < line.size()) {
+            end_italic();
+            in_italic = line[k + 2] == 'I';
+            k += 3;
+            continue;
+        }
+        std::string piece(1, line[k]);
+        std::size_t length = 1;
+        for (const auto& [escape, letter] : escapes) {
+            if (line.compare(k, escape.size(), escape) == 0) {
+                piece = letter;
+                length = escape.size();
+                break;
+            }
+        }
+        (in_italic ? italic : text) += piece;
+        k += length;
+    }
+    end_italic();
+    return text;
+}
+
+// The arguments of a macro line such as .BR "Nincs f\('erfi" .
+std::vector<std::string> macro_args(const std::string& line)
+{
+    std::vector<std::string> args;
+    std::size_t k = line.find(' ');
+    while (k != std::string::npos && k < line.size()) {
+        while (k < line.size() && line[k] == ' ') {
+            ++k;
+        }
+        if (k == line.size()) {
+            break;
+        }
+        const bool quoted = line[k] == '"';
+        const std::size_t start = quoted ? k + 1 : k;
+        const std::size_t end = line.find(quoted ? '"' : ' ', start);
+        args.push_back(line.substr(start, end == std::string::npos ? end : end - start));
+        k = end == std::string::npos ? end : end + 1;
+    }
+    return args;
+}
+
+Pieces from_manual_page(const std::vector<std::string>& lines)
+{
+    Pieces pieces;
+    std::string intro;  // the text since the last heading or example
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string& line = lines[k];
+        const int number = static_cast<int>(k) + 1;
+        if (!starts_with(line, ".")) {
+            intro += unroff(line) + " ";
+        } else if (starts_with(line, ".SH") || starts_with(line, ".SS")) {
+            intro.clear();
+        }
+        if (line == ".EX") {
+            Piece block{"", number + 1, intro};
+            intro.clear();
+            for (++k; k < lines.size() && lines[k] != ".EE"; ++k) {
+                if (!starts_with(lines[k], "$ ")) {
+                    block.text += unroff(lines[k]) + "\n";
+                }
+            }
+            pieces.blocks.push_back(block);
+            continue;
+        }
+        // The bold words of the font macros; an italic one after a bold one
+        // (.BI) is a placeholder within the same quote.
+        std::smatch m;
+        if (std::regex_match(line, m, std::regex(R"(\.(B|BR|RB|BI|IB) .*)"))) {
+            const std::string fonts = m[1].str() == "B" ? "BB" : m[1].str();
+            const std::vector<std::string> args = macro_args(line);
+            std::string quote;
+            for (std::size_t a = 0; a < args.size(); ++a) {
+                const char font = fonts[a % 2];
+                if (font == 'B') {
+                    if (m[1].str() == "B" && !quote.empty()) {
+                        quote += ' ';
+                    }
+                    quote += unroff(args[a]);
+                } else if (font == 'I' && !quote.empty()) {
+                    // Up to a change back to roman, which ends the quote.
+                    const std::size_t roman = args[a].find("\\fR");
+                    quote += unroff("\\fI" + args[a].substr(0, roman));
+                    if (roman != std::string::npos) {
+                        pieces.quotes.push_back({quote, number});
+                        quote.clear();
+                    }
+                } else if (!quote.empty()) {
+                    pieces.quotes.push_back({quote, number});
+                    quote.clear();
+                }
+            }
+            if (!quote.empty()) {
+                pieces.quotes.push_back({quote, number});
+            }
+        }
+    }
+    return pieces;
+}
+
+// The quotes of a paragraph of Markdown or plain text, its lines joined.
+void quotes_in(const std::string& paragraph, int line, std::vector<Piece>& quotes)
+{
+    static const std::regex quote("\"([^\"]+)\"|\xE2\x80\x9E(.+?)\xE2\x80\x9D|`([^`]+)`");
+    for (std::sregex_iterator m(paragraph.begin(), paragraph.end(), quote), end; m != end; ++m) {
+        for (int group = 1; group <= 3; ++group) {
+            if ((*m)[group].matched) {
+                quotes.push_back({(*m)[group].str(), line});
+            }
+        }
+    }
+}
+
+// Markdown: fenced blocks are samples; quotes come from the paragraphs.
+// Plain text: blocks indented by four blanks or more are samples.
+Pieces from_text(const std::vector<std::string>& lines, bool markdown)
+{
+    Pieces pieces;
+    std::string paragraph;
+    std::string last_paragraph;
+    int paragraph_line = 0;
+    auto end_paragraph = [&] {
+        if (!paragraph.empty()) {
+            quotes_in(paragraph, paragraph_line, pieces.quotes);
+            last_paragraph = paragraph;
+        }
+        paragraph.clear();
+    };
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const int number = static_cast<int>(k) + 1;
+        const bool fence = markdown && starts_with(lines[k], "```");
+        const bool indented = !markdown && starts_with(lines[k], "    ");
+        if (fence || indented) {
+            end_paragraph();
+            Piece block{"", fence ? number + 1 : number, last_paragraph};
+            std::size_t j = fence ? k + 1 : k;
+            for (; j < lines.size(); ++j) {
+                if (fence ? starts_with(lines[j], "```") : !starts_with(lines[j], "    ")) {
+                    break;
+                }
+                block.text += (fence ? lines[j] : lines[j].substr(4)) + "\n";
+            }
+            pieces.blocks.push_back(block);
+            k = fence ? j : j - 1;
+            continue;
+        }
+        if (lines[k].find_first_not_of(' ') == std::string::npos) {
+            end_paragraph();
+            continue;
+        }
+        if (paragraph.empty()) {
+            paragraph_line = number;
+        } else {
+            paragraph += ' ';
+        }
+        paragraph += lines[k].substr(lines[k].find_first_not_of(' '));
+    }
+    end_paragraph();
+    return pieces;
+}
+
+// The document's text as the program's bytes: é is the single byte 0xE9,
+// and so is Ú, the same byte as code page 852 shows it.
+std::string as_program_bytes(std::string text)
+{
+    for (const std::string letter : {"\xC3\xA9", "\xC3\x9A"}) {
+        for (std::size_t at = text.find(letter); at != std::string::npos;
+             at = text.find(letter, at + 1)) {
+            text.replace(at, letter.size(), "\xE9");
+        }
+    }
+    return text;
+}
+
+// The words of a text: runs of letters, of any encoding, each with the "="
+// that follows it, so that "DB=" is a word of its own.
+std::vector<std::string> words_of(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text + " ") {
+        if (std::isalpha(static_cast<unsigned char>(c)) != 0 || static_cast<unsigned char>(c) >= 0x80) {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(c == '=' ? word + c : word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+bool within_one_edit(const std::string& a, const std::string& b)
+{
+    if (a == b) {
+        return true;
+    }
+    const std::string& shorter = a.size() <= b.size() ? a : b;
+    const std::string& longer = a.size() <= b.size() ? b : a;
+    if (longer.size() - shorter.size() > 1) {
+        return false;
+    }
+    std::size_t k = 0;
+    while (k < shorter.size() && shorter[k] == longer[k]) {
+        ++k;
+    }
+    // One byte replaced, or one more byte in the longer.
+    const std::size_t rest = shorter.size() == longer.size() ? k + 1 : k;
+    return shorter.compare(rest, std::string::npos, longer, k + 1, std::string::npos) == 0;
+}
+
+struct Document {
+    std::string path;  // from the source directory
+    bool shows_sample;
+};
+
+void PrintTo(const Document& document, std::ostream* os)
+{
+    *os << document.path;
+}
+
+// The dialog's texts: each line and each prompt of the program's output for
+// a register with a man and for an empty one.
+class Documents : public testing::TestWithParam<Document> {
+protected:
+    void SetUp() override
+    {
+        for (const std::string input : {"3 25 17 1\n", "0\n"}) {
+            std::string out = nyt::run(input).out;
+            std::string text;
+            for (const char c : out) {
+                if (c != '\r') {
+                    text += c;
+                }
+                if (c == '\n' || (c == ':' && text.size() > 1 && text[text.size() - 2] == ' ')) {
+                    if (c == '\n') {
+                        text.pop_back();
+                    }
+                    texts_.push_back(text);
+                    text.clear();
+                }
+            }
+        }
+        for (const std::string& text : texts_) {
+            const std::vector<std::string> words = words_of(text);
+            std::copy_if(words.begin(), words.end(), std::back_inserter(vocabulary_),
+                         [](const std::string& word) { return word.size() >= 2; });
+        }
+    }
+
+    // Whether the text has a word that is, or is one slip from, the dialog's.
+    bool looks_like_dialog(const std::string& text) const
+    {
+        for (const std::string& word : words_of(as_program_bytes(text))) {
+            for (const std::string& own : vocabulary_) {
+                // A short word only with its first letter right: "man" is
+                // no slip for "Van".
+                const bool near =
+                    within_one_edit(word, own) && (own.size() > 3 || word[0] == own[0]);
+                if (near) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // Whether the quote begins one of the dialog's texts.
+    bool is_dialog_text(const std::string& quote) const
+    {
+        std::string pattern;
+        for (const char c : as_program_bytes(quote)) {
+            if (c == kNumber) {
+                pattern += "[0-9]+";
+            } else if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) {
+                pattern += std::string("\\") + c;
+            } else {
+                pattern += c;
+            }
+        }
+        const std::regex prefix(pattern + ".*");
+        for (const std::string& text : texts_) {
+            if (std::regex_match(text, prefix)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<std::string> texts_;
+    std::vector<std::string> vocabulary_;
+};
+
+TEST_P(Documents, ShowTheProgramsOwnDialog)
+{
+    const std::string& path = GetParam().path;
+    const std::vector<std::string> lines =
+        lines_of(read_file(std::string(NYILVANTARTAS_SOURCE_DIR) + "/" + path));
+    ASSERT_FALSE(lines.empty()) << path << " cannot be read";
+    const bool manual = path.find(".1") != std::string::npos;
+    Pieces pieces =
+        manual ? from_manual_page(lines) : from_text(lines, path.find(".md") != std::string::npos);
+
+    // A block is a sample when it begins with the banner; the lines of any
+    // other block are quotes, or hold them.
+    std::vector<Piece> samples;
+    for (const Piece& block : pieces.blocks) {
+        const std::vector<std::string> block_lines = lines_of(block.text);
+        if (!block_lines.empty() && within_one_edit(block_lines.front(), texts_.front())) {
+            samples.push_back(block);
+            continue;
+        }
+        for (std::size_t k = 0; k < block_lines.size(); ++k) {
+            std::vector<Piece> quoted;
+            quotes_in(block_lines[k], block.line + static_cast<int>(k), quoted);
+            if (quoted.empty()) {
+                quoted.push_back({block_lines[k], block.line + static_cast<int>(k)});
+            }
+            pieces.quotes.insert(pieces.quotes.end(), quoted.begin(), quoted.end());
+        }
+    }
+
+    for (const Piece& quote : pieces.quotes) {
+        if (looks_like_dialog(quote.text)) {
+            EXPECT_TRUE(is_dialog_text(quote.text))
+                << path << ":" << quote.line << ": " << testing::PrintToString(quote.text)
+                << " is not what the program writes";
+        }
+    }
+
+    // Without its answers and their line ends, a sample is what the program
+    // writes for those answers piped in; and the text that leads to it names
+    // its answers, in order.
+    static const std::regex answered("(.* :)(\\S+)");
+    for (const Piece& sample : samples) {
+        SCOPED_TRACE(path + ":" + std::to_string(sample.line) + ": the sample dialog");
+        std::string answers;
+        std::string piped;
+        std::size_t named = 0;
+        for (const std::string& line : lines_of(sample.text)) {
+            std::smatch m;
+            if (std::regex_match(line, m, answered)) {
+                answers += m[2].str() + "\n";
+                piped += m[1].str();
+                const std::regex word("(^|[^0-9A-Za-z])" + m[2].str() + "([^0-9A-Za-z]|$)");
+                std::smatch at;
+                const std::string rest = sample.intro.substr(std::min(named, sample.intro.size()));
+                EXPECT_TRUE(std::regex_search(rest, at, word))
+                    << "the answer " << m[2].str() << " is not named, in order, in "
+                    << testing::PrintToString(sample.intro);
+                named += at.empty() ? rest.size() : static_cast<std::size_t>(at.position(0) + at.length(0));
+            } else {
+                piped += line + "\n";
+            }
+        }
+        nyt::expect_exit(nyt::run(answers), {as_program_bytes(piped), 0});
+    }
+    if (GetParam().shows_sample) {
+        EXPECT_FALSE(samples.empty()) << path << " shows no sample dialog";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, Documents,
+                         testing::Values(Document{"README.md", true}, Document{"HACKING.md", false},
+                                         Document{"bench/README.md", false},
+                                         Document{"man/nyilvantartas.1.in", true},
+                                         Document{"man/hu/nyilvantartas.1.in", true},
+                                         Document{"windows/README.txt.in", true}),
+                         [](const testing::TestParamInfo<Document>& param_info) {
+                             std::string name = param_info.param.path;
+                             for (char& c : name) {
+                                 if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+                                     c = '_';
+                                 }
+                             }
+                             return name;
+                         });
+
+}  // namespace
