@@ -22,7 +22,7 @@ NYILVANTARTAS_TEST_PROGRAM=$program ctest --preset deb -L dialog
 
 [[ $(man -w nyilvantartas) == /usr/share/man/man1/nyilvantartas.1.gz ]] || fail "no English page"
 [[ $(man -L hu -w nyilvantartas) == /usr/share/man/hu/man1/nyilvantartas.1.gz ]] || fail "no Hungarian page"
-LANG=C.UTF-8 MANWIDTH=80 man -L hu -P cat nyilvantartas 2>/dev/null | grep -q 'férfiakról' ||
+LANG=C.UTF-8 MANWIDTH=80 man -L hu -P cat nyilvantartas 2>/dev/null | grep -q 'LEÍRÁS' ||
     fail "the Hungarian page does not show its accents"
 
 "${apt[@]}" purge nyilvantartas >/dev/null

@@ -25,8 +25,6 @@
 
 namespace {
 
-using nyt::Options;
-
 // A piece of a document to check, and the line where it starts.
 struct Piece {
     std::string text;
@@ -79,7 +77,8 @@ std::string unroff(const std::string& line)
     std::string italic;  // the italic run so far
     bool in_italic = false;
     auto end_italic = [&] {
-        const bool letter = italic.size() == 1 && std::isalpha(static_cast<unsigned char>(italic[0])) != 0;
+        const bool letter =
+            italic.size() == 1 && std::isalpha(static_cast<unsigned char>(italic[0])) != 0;
         text += letter ? std::string(1, kNumber) : italic;
         italic.clear();
     };
@@ -190,7 +189,7 @@ void quotes_in(const std::string& paragraph, int line, std::vector<Piece>& quote
 {
     static const std::regex quote("\"([^\"]+)\"|\xE2\x80\x9E(.+?)\xE2\x80\x9D|`([^`]+)`");
     for (std::sregex_iterator m(paragraph.begin(), paragraph.end(), quote), end; m != end; ++m) {
-        for (int group = 1; group <= 3; ++group) {
+        for (std::size_t group = 1; group <= 3; ++group) {
             if ((*m)[group].matched) {
                 quotes.push_back({(*m)[group].str(), line});
             }
@@ -266,7 +265,8 @@ std::vector<std::string> words_of(const std::string& text)
     std::vector<std::string> words;
     std::string word;
     for (const char c : text + " ") {
-        if (std::isalpha(static_cast<unsigned char>(c)) != 0 || static_cast<unsigned char>(c) >= 0x80) {
+        if (std::isalpha(static_cast<unsigned char>(c)) != 0 ||
+            static_cast<unsigned char>(c) >= 0x80) {
             word += c;
         } else if (!word.empty()) {
             words.push_back(c == '=' ? word + c : word);
@@ -330,29 +330,28 @@ protected:
         for (const std::string& text : texts_) {
             const std::vector<std::string> words = words_of(text);
             std::copy_if(words.begin(), words.end(), std::back_inserter(vocabulary_),
-                         [](const std::string& word) { return word.size() >= 2; });
+                         [](const std::string& word) {
+                             return word.size() >= 2;
+                         });
         }
     }
 
     // Whether the text has a word that is, or is one slip from, the dialog's.
-    bool looks_like_dialog(const std::string& text) const
+    [[nodiscard]] bool looks_like_dialog(const std::string& text) const
     {
-        for (const std::string& word : words_of(as_program_bytes(text))) {
-            for (const std::string& own : vocabulary_) {
-                // A short word only with its first letter right: "man" is
-                // no slip for "Van".
-                const bool near =
-                    within_one_edit(word, own) && (own.size() > 3 || word[0] == own[0]);
-                if (near) {
-                    return true;
-                }
-            }
-        }
-        return false;
+        const std::vector<std::string> words = words_of(as_program_bytes(text));
+        return std::any_of(words.begin(), words.end(), [this](const std::string& word) {
+            // A short word only with its first letter right: "man" is no
+            // slip for "Van".
+            return std::any_of(
+                vocabulary_.begin(), vocabulary_.end(), [&word](const std::string& own) {
+                    return within_one_edit(word, own) && (own.size() > 3 || word[0] == own[0]);
+                });
+        });
     }
 
     // Whether the quote begins one of the dialog's texts.
-    bool is_dialog_text(const std::string& quote) const
+    [[nodiscard]] bool is_dialog_text(const std::string& quote) const
     {
         std::string pattern;
         for (const char c : as_program_bytes(quote)) {
@@ -365,14 +364,18 @@ protected:
             }
         }
         const std::regex prefix(pattern + ".*");
-        for (const std::string& text : texts_) {
-            if (std::regex_match(text, prefix)) {
-                return true;
-            }
-        }
-        return false;
+        return std::any_of(texts_.begin(), texts_.end(), [&prefix](const std::string& text) {
+            return std::regex_match(text, prefix);
+        });
     }
 
+    // The program's first line.
+    [[nodiscard]] const std::string& banner() const
+    {
+        return texts_.front();
+    }
+
+private:
     std::vector<std::string> texts_;
     std::vector<std::string> vocabulary_;
 };
@@ -392,7 +395,7 @@ TEST_P(Documents, ShowTheProgramsOwnDialog)
     std::vector<Piece> samples;
     for (const Piece& block : pieces.blocks) {
         const std::vector<std::string> block_lines = lines_of(block.text);
-        if (!block_lines.empty() && within_one_edit(block_lines.front(), texts_.front())) {
+        if (!block_lines.empty() && within_one_edit(block_lines.front(), banner())) {
             samples.push_back(block);
             continue;
         }
@@ -434,7 +437,8 @@ TEST_P(Documents, ShowTheProgramsOwnDialog)
                 EXPECT_TRUE(std::regex_search(rest, at, word))
                     << "the answer " << m[2].str() << " is not named, in order, in "
                     << testing::PrintToString(sample.intro);
-                named += at.empty() ? rest.size() : static_cast<std::size_t>(at.position(0) + at.length(0));
+                named += at.empty() ? rest.size()
+                                    : static_cast<std::size_t>(at.position(0) + at.length(0));
             } else {
                 piped += line + "\n";
             }

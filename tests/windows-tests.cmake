@@ -3,8 +3,6 @@
 # join this build's through TEST_INCLUDE_FILES.
 include(ExternalProject)
 
-set(NYILVANTARTAS_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH
-    "Wine prefix for the tests, made and removed by them")
 set(native_tests_dir ${CMAKE_CURRENT_BINARY_DIR}/native)
 string(REPLACE ";" "|" wine "${CMAKE_CROSSCOMPILING_EMULATOR}")
 
