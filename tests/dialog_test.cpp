@@ -261,7 +261,7 @@ TEST(OutputFailure, DiskFullAtAnyByte)
     Options options;
     options.out = Stdout::File;
     options.file_size = 0;
-    if (const auto why = nyt::cannot_run_under(options)) {
+    if (const auto why = nyt::environment_complaint(nyt::run("3 25 17 1\n", options))) {
         GTEST_SKIP() << *why;
     }
     for (std::size_t limit = 0; limit < kExampleOutput.size(); ++limit) {
@@ -278,10 +278,10 @@ TEST(OutputFailure, DiskFullAtAPromptAwaitsNoAnswer)
     Options options;
     options.out = Stdout::File;
     options.file_size = 0;
-    if (const auto why = nyt::cannot_run_under(options)) {
+    options.endless = "";
+    if (const auto why = nyt::environment_complaint(nyt::run("", options))) {
         GTEST_SKIP() << *why;
     }
-    options.endless = "";
     // Each input, and the prompts it reaches before the program must wait.
     const std::vector<std::pair<std::string, std::string>> table = {
         {"", kBanner + kAsk}, {"x 3\n", kBanner + ask(2) + person(1)}};
@@ -357,6 +357,34 @@ TEST(PipeDialog, InputClosedDuringIdEntry)
 {
     const std::vector<Step> steps = {{kAsk, "3\n"}, {person(1), "1\n"}, {person(2), ""}};
     expect_exit(converse(Kind::Pipes, steps, true), {dialog(1, 3, man(1, 1)), 0});
+}
+
+// A reader that goes away during the dialog, with SIGPIPE ignored: the next
+// write fails, and the run ends there with status 1 instead of waiting for
+// an answer (the input stays open).
+TEST(PipeDialog, ReaderGoneBeforeTheNextWrite)
+{
+    struct Row {
+        std::vector<Step> steps;  // the last answer is sent once the reader has gone
+        std::string shown;        // all that the reader got
+    };
+    const std::vector<Row> table = {
+        {{{kAsk, "x\n"}}, kBanner + kAsk},  // the count prompt again
+        {{{kAsk, "3\n"}}, kBanner + kAsk},  // the first person prompt
+        {{{kAsk, "1\n"}, {person(1), "1\n"}}, kBanner + kAsk + person(1)}  // the report
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE("gone before the answer " + testing::PrintToString(row.steps.back().answer));
+        nyt::Session session(Kind::Pipes, true);
+        for (const Step& step : row.steps) {
+            session.read_until(step.prompt, kPromptWait);
+            if (&step == &row.steps.back()) {
+                session.close_output();
+            }
+            session.send(step.answer);
+        }
+        expect_exit(session.finish(kPromptWait), {row.shown, 1});
+    }
 }
 
 // Linux only: Wine's console rewrites what a terminal would show.

@@ -297,11 +297,16 @@ Result run(const std::string& input, const Options& options)
         }
         break;
     }
-    int err = temp_file("");
+    // Stderr is a pipe, which a file size limit meant for stdout leaves alone.
+    int err = -1;
+    int err_collect = -1;
+    make_pipe(err_collect, err);
 
     Child child = spawn(options, {in, out, err}, false);
     close_fd(in);
     close_fd(out);
+    close_fd(err);
+    set_nonblocking(err_collect);
     // What is fed next: the input, then the endless bytes over and over.
     const bool hold = options.endless && options.endless->empty();
     const std::string* source =
@@ -325,9 +330,11 @@ Result run(const std::string& input, const Options& options)
         // poll skips the slots whose descriptor is negative: closed, or held
         // open with nothing more to write.
         const bool feeding = feed >= 0 && fed < source->size();
-        pollfd slots[3] = {
-            {child.pidfd, POLLIN, 0}, {feeding ? feed : -1, POLLOUT, 0}, {collect, POLLIN, 0}};
-        if (::poll(slots, 3, ms_until(deadline)) < 0 && errno != EINTR) {
+        pollfd slots[4] = {{child.pidfd, POLLIN, 0},
+                           {feeding ? feed : -1, POLLOUT, 0},
+                           {collect, POLLIN, 0},
+                           {err_collect, POLLIN, 0}};
+        if (::poll(slots, 4, ms_until(deadline)) < 0 && errno != EINTR) {
             fail("poll");
         }
         ended = slots[0].revents != 0;
@@ -349,40 +356,42 @@ Result run(const std::string& input, const Options& options)
         if (collect >= 0 && (slots[2].revents != 0 || ended) && !drain(collect, result.out)) {
             close_fd(collect);
         }
+        if (err_collect >= 0 && (slots[3].revents != 0 || ended) &&
+            !drain(err_collect, result.err)) {
+            close_fd(err_collect);
+        }
     }
     close_fd(feed);
     close_fd(collect);
+    close_fd(err_collect);
     reap(child, result, deadline);
     if (out_file >= 0) {
         result.out = read_whole(out_file);
         close_fd(out_file);
     }
-    result.err = read_whole(err);
-    close_fd(err);
     return result;
 }
 
-std::optional<std::string> cannot_run_under(Options limits)
+std::optional<std::string> environment_complaint(const Result& r)
 {
-    limits.in = Stdin::Pipe;
-    limits.endless.reset();
-    const Result r = run("0\n", limits);
-    if (r.exited && (r.status == 0 || r.status == 1) && r.err.empty()) {
+    if (r.err.empty() || r.err.rfind("terminate called", 0) == 0) {
         return std::nullopt;
     }
-    return "the program cannot run under this limit here (a probe run " + describe(r) +
-           (r.err.empty() ? "" : ", saying " + r.err.substr(0, 200)) + ")";
+    return "the program cannot run so here (" + describe(r) + ", saying " + r.err.substr(0, 300) +
+           ")";
 }
 
-Session::Session(Kind kind) : kind_(kind)
+Session::Session(Kind kind, bool sigpipe_ignored) : kind_(kind)
 {
+    Options options;
+    options.sigpipe_ignored = sigpipe_ignored;
     err_fd_ = temp_file("");
     if (kind == Kind::Pipes) {
         int in = -1;
         int out = -1;
         make_pipe(in, in_fd_);
         make_pipe(out_fd_, out);
-        child_ = spawn({}, {in, out, err_fd_}, false);
+        child_ = spawn(options, {in, out, err_fd_}, false);
         close_fd(in);
         close_fd(out);
     } else {
@@ -405,7 +414,7 @@ Session::Session(Kind kind) : kind_(kind)
         if (::tcsetattr(slave, TCSANOW, &tio) < 0) {
             fail("tcsetattr");
         }
-        child_ = spawn({}, {slave, slave, err_fd_}, true);
+        child_ = spawn(options, {slave, slave, err_fd_}, true);
         ::close(slave);
         in_fd_ = master;
         out_fd_ = master;
@@ -485,6 +494,13 @@ void Session::close_input()
         close_fd(in_fd_);
     } else {
         send("\x04");  // the terminal's end-of-file character at a line start
+    }
+}
+
+void Session::close_output()
+{
+    if (out_fd_ != in_fd_) {
+        close_fd(out_fd_);
     }
 }
 

@@ -57,12 +57,13 @@ std::string describe(const Result& r);
 // Runs the program to completion with input as its whole standard input.
 Result run(const std::string& input, const Options& options = {});
 
-// Why the program cannot be tested under the limits set in `options`, if it
-// cannot: sanitizers, valgrind, Wine and coverage counters reserve memory or
-// write files of their own, which such limits stop. The program itself never
-// writes to stderr, so a probe run that does, or that ends otherwise than by
-// exit 0 or 1, shows that the environment cannot.
-std::optional<std::string> cannot_run_under(Options limits);
+// What the environment said, if a run under a memory or file size limit
+// could not go as the program alone would: sanitizers, valgrind, Wine and
+// coverage counters reserve memory or write files of their own, which such
+// limits stop, and say so on stderr. The program never writes there, and its
+// C++ runtime only when the program fails ("terminate called ..."), which
+// is the program's own fault and not a complaint.
+std::optional<std::string> environment_complaint(const Result& r);
 
 // A started child: its pid, and a descriptor that polls readable once it
 // has ended.
@@ -76,7 +77,8 @@ struct Child {
 class Session {
 public:
     enum class Kind { Pipes, Terminal };
-    explicit Session(Kind kind);
+    // With `sigpipe_ignored`, a write to a pipe nobody reads fails instead.
+    explicit Session(Kind kind, bool sigpipe_ignored = false);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -86,6 +88,8 @@ public:
     std::string read_until(const std::string& text, std::chrono::milliseconds timeout);
     void send(const std::string& bytes) const;
     void close_input();
+    // Stops reading the program's output, as a reader that has gone.
+    void close_output();
     // Reads to the end of the output and reaps the child; the result's `out`
     // is everything the session read, from the banner on.
     Result finish(std::chrono::milliseconds timeout);

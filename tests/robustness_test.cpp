@@ -130,46 +130,35 @@ INSTANTIATE_TEST_SUITE_P(Saved, FuzzCorpus, testing::ValuesIn(corpus_files()),
 // must not pass for the end of input: nothing more is written, status 1.
 constexpr rlim_t kLimit = 256UL << 20;
 
-Options limited()
+void expect_under_limit(const std::string& input, const nyt::Expected& expected)
 {
     Options options;
     options.address_space = kLimit;
-    return options;
-}
-
-class MemoryExhausted : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (const auto why = nyt::cannot_run_under(limited())) {
-            GTEST_SKIP() << *why;
-        }
+    const Result r = nyt::run(input, options);
+    if (const auto why = nyt::environment_complaint(r)) {
+        GTEST_SKIP() << *why;
     }
-};
-
-Result run_limited(const std::string& input)
-{
-    return nyt::run(input, limited());
+    expect_exit(r, expected);
 }
 
-TEST_F(MemoryExhausted, HugeTokenAtCountPrompt)
+TEST(MemoryExhausted, HugeTokenAtCountPrompt)
 {
-    expect_exit(run_limited(std::string(kLimit, '7') + "\n"), {kBanner + kAsk, 1});
+    expect_under_limit(std::string(kLimit, '7') + "\n", {kBanner + kAsk, 1});
 }
 
-TEST_F(MemoryExhausted, HugeIdDuringIdEntry)
+TEST(MemoryExhausted, HugeIdDuringIdEntry)
 {
     // The first ID fits; the second cannot be stored, so the report, which
     // would say "a man, the first" with status 0, must not appear.
-    expect_exit(run_limited("3 1 1" + std::string(kLimit, '5') + " 1\n"),
-                {kBanner + kAsk + persons(2), 1});
+    expect_under_limit("3 1 1" + std::string(kLimit, '5') + " 1\n",
+                       {kBanner + kAsk + persons(2), 1});
 }
 
-TEST_F(MemoryExhausted, LimitAloneChangesNothing)
+TEST(MemoryExhausted, LimitAloneChangesNothing)
 {
     // The same limit with IDs that fit: the failure above is the token's.
-    expect_exit(run_limited("3 1 1" + std::string(1 << 20, '5') + " 1\n"),
-                {kBanner + kAsk + persons(3) + man(1, 3), 0});
+    expect_under_limit("3 1 1" + std::string(1 << 20, '5') + " 1\n",
+                       {kBanner + kAsk + persons(3) + man(1, 3), 0});
 }
 
 // Very large inputs (label "big"): stored and reported correctly.
