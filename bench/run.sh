@@ -82,21 +82,21 @@ printf '|%s|%s|%s|%s|%s|%s|\n' -------------------------------------------------
 a=$(instructions "$program" "$work/typical.txt")
 b=$(instructions "$yardsticks/c_dialog" "$work/typical.txt")
 row "typical run: instructions" "$a" "$b" "$(ratio "$a" "$b")" "<= 0.75"
-a=$(instructions "$packaged" "$work/typical.txt")
-row "typical run: instructions, .deb build" "$a" "$b" "$(ratio "$a" "$b")"
+deb_typical=$(instructions "$packaged" "$work/typical.txt")
+row "typical run: instructions, .deb build" "$deb_typical" "$b" "$(ratio "$deb_typical" "$b")"
 a=$(instructions "$program" "$work/empty.txt")
 b=$(instructions "$yardsticks/c_dialog" "$work/empty.txt")
 row "start-up alone: instructions" "$a" "$b" "$(ratio "$a" "$b")"
-a=$(instructions "$packaged" "$work/empty.txt")
-row "start-up alone: instructions, .deb build" "$a" "$b" "$(ratio "$a" "$b")"
+deb_empty=$(instructions "$packaged" "$work/empty.txt")
+row "start-up alone: instructions, .deb build" "$deb_empty" "$b" "$(ratio "$deb_empty" "$b")"
 # The .deb build is hardened (Debian's build flags); so is this C dialog,
 # so that hardening's cost falls on both sides.
-a=$(instructions "$packaged" "$work/typical.txt")
 b=$(instructions "$yardsticks/c_dialog_hardened" "$work/typical.txt")
-row "typical run: instructions, hardened .deb vs hardened C" "$a" "$b" "$(ratio "$a" "$b")"
-a=$(instructions "$packaged" "$work/empty.txt")
+row "typical run: instructions, hardened .deb vs hardened C" "$deb_typical" "$b" \
+    "$(ratio "$deb_typical" "$b")"
 b=$(instructions "$yardsticks/c_dialog_hardened" "$work/empty.txt")
-row "start-up alone: instructions, hardened .deb vs hardened C" "$a" "$b" "$(ratio "$a" "$b")"
+row "start-up alone: instructions, hardened .deb vs hardened C" "$deb_empty" "$b" \
+    "$(ratio "$deb_empty" "$b")"
 read -r ms_a _ ms_b _ <<<"$(alternate "$rounds" "$work/typical.txt" pipe "$program" "$yardsticks/c_dialog")"
 row "typical run: wall ms (piped)" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")"
 

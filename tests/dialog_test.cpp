@@ -261,13 +261,13 @@ TEST(OutputFailure, DiskFullAtAnyByte)
     Options options;
     options.out = Stdout::File;
     options.file_size = 0;
-    if (const auto why = nyt::environment_complaint(nyt::run("3 25 17 1\n", options))) {
+    if (const auto why = nyt::cannot_run_under(options, "3 25 17 1\n", {"", 1})) {
         GTEST_SKIP() << *why;
     }
-    for (std::size_t limit = 0; limit < kExampleOutput.size(); ++limit) {
+    for (std::size_t limit = 0; limit < nyt::with_eol(kExampleOutput).size(); ++limit) {
         SCOPED_TRACE("room for " + std::to_string(limit) + " bytes");
         options.file_size = limit;
-        expect_exit(nyt::run("3 25 17 1\n", options), {kExampleOutput.substr(0, limit), 1});
+        expect_exit(nyt::run("3 25 17 1\n", options), {kExampleOutput, 1, limit});
     }
 }
 
@@ -279,18 +279,18 @@ TEST(OutputFailure, DiskFullAtAPromptAwaitsNoAnswer)
     options.out = Stdout::File;
     options.file_size = 0;
     options.endless = "";
-    if (const auto why = nyt::environment_complaint(nyt::run("", options))) {
+    if (const auto why = nyt::cannot_run_under(options, "", {"", 1})) {
         GTEST_SKIP() << *why;
     }
     // Each input, and the prompts it reaches before the program must wait.
     const std::vector<std::pair<std::string, std::string>> table = {
         {"", kBanner + kAsk}, {"x 3\n", kBanner + ask(2) + person(1)}};
     for (const auto& [input, prompts] : table) {
-        for (std::size_t limit = 0; limit < prompts.size(); ++limit) {
+        for (std::size_t limit = 0; limit < nyt::with_eol(prompts).size(); ++limit) {
             SCOPED_TRACE(testing::PrintToString(input) + ", room for " + std::to_string(limit) +
                          " bytes");
             options.file_size = limit;
-            expect_exit(nyt::run(input, options), {prompts.substr(0, limit), 1});
+            expect_exit(nyt::run(input, options), {prompts, 1, limit});
             if (HasFailure()) {
                 return;  // each hang costs a timeout
             }

@@ -6,11 +6,11 @@
 // plain text) whose first line looks like the dialog's: as at a terminal,
 // each answer follows its prompt (" :") and the Enter that ends it. Without
 // the answers and their line ends, it must be exactly what the program writes
-// for those answers piped in. A quoted text ("...", „...”, `...`, or the
-// bold words of a manual page) that looks like the dialog's must begin one of
-// the program's lines or prompts; a manual page's italic word stands for a
-// number there. "Looks like" is generous: a word within one edit of a word of
-// the dialog's own is enough, so that a slip of one byte is still checked.
+// for those answers piped in. A quoted text (in ASCII or Hungarian double
+// quotes, in backquotes, or a manual page's bold words) that looks like the dialog's must begin one
+// of the program's lines or prompts; a manual page's italic word stands for a number there. "Looks
+// like" is generous: a word within one edit of a word of the dialog's own is enough, so that a slip
+// of one byte is still checked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -245,8 +245,9 @@ Pieces from_text(const std::vector<std::string>& lines, bool markdown)
     return pieces;
 }
 
-// The document's text as the program's bytes: é is the single byte 0xE9,
-// and so is Ú, the same byte as code page 852 shows it.
+// The document's text as the program's bytes: e acute (UTF-8 C3 A9) is the
+// single byte 0xE9, and so is U acute (C3 9A), the same byte as code page
+// 852 shows it.
 std::string as_program_bytes(std::string text)
 {
     for (const std::string letter : {"\xC3\xA9", "\xC3\x9A"}) {
@@ -256,6 +257,19 @@ std::string as_program_bytes(std::string text)
         }
     }
     return text;
+}
+
+// The text as a regular expression that matches it literally.
+std::string escaped(const std::string& text)
+{
+    std::string pattern;
+    for (const char c : text) {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) {
+            pattern += '\\';
+        }
+        pattern += c;
+    }
+    return pattern;
 }
 
 // The words of a text: runs of letters, of any encoding, each with the "="
@@ -312,7 +326,10 @@ protected:
     void SetUp() override
     {
         for (const std::string input : {"3 25 17 1\n", "0\n"}) {
-            std::string out = nyt::run(input).out;
+            const nyt::Result r = nyt::run(input);
+            ASSERT_TRUE(r.exited && r.status == 0 && !r.out.empty())
+                << "the program " << nyt::describe(r) << " for " << testing::PrintToString(input);
+            const std::string& out = r.out;
             std::string text;
             for (const char c : out) {
                 if (c != '\r') {
@@ -353,15 +370,10 @@ protected:
     // Whether the quote begins one of the dialog's texts.
     [[nodiscard]] bool is_dialog_text(const std::string& quote) const
     {
-        std::string pattern;
-        for (const char c : as_program_bytes(quote)) {
-            if (c == kNumber) {
-                pattern += "[0-9]+";
-            } else if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) {
-                pattern += std::string("\\") + c;
-            } else {
-                pattern += c;
-            }
+        std::string pattern = escaped(as_program_bytes(quote));
+        for (std::size_t at = pattern.find(kNumber); at != std::string::npos;
+             at = pattern.find(kNumber, at)) {
+            pattern.replace(at, 1, "[0-9]+");
         }
         const std::regex prefix(pattern + ".*");
         return std::any_of(texts_.begin(), texts_.end(), [&prefix](const std::string& text) {
@@ -431,7 +443,8 @@ TEST_P(Documents, ShowTheProgramsOwnDialog)
             if (std::regex_match(line, m, answered)) {
                 answers += m[2].str() + "\n";
                 piped += m[1].str();
-                const std::regex word("(^|[^0-9A-Za-z])" + m[2].str() + "([^0-9A-Za-z]|$)");
+                const std::regex word("(^|[^0-9A-Za-z])" + escaped(m[2].str()) +
+                                      "([^0-9A-Za-z]|$)");
                 std::smatch at;
                 const std::string rest = sample.intro.substr(std::min(named, sample.intro.size()));
                 EXPECT_TRUE(std::regex_search(rest, at, word))

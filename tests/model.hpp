@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "expect.hpp"
+#include "dialog_text.hpp"
 
 namespace nyt {
 

@@ -372,15 +372,6 @@ Result run(const std::string& input, const Options& options)
     return result;
 }
 
-std::optional<std::string> environment_complaint(const Result& r)
-{
-    if (r.err.empty() || r.err.rfind("terminate called", 0) == 0) {
-        return std::nullopt;
-    }
-    return "the program cannot run so here (" + describe(r) + ", saying " + r.err.substr(0, 300) +
-           ")";
-}
-
 Session::Session(Kind kind, bool sigpipe_ignored) : kind_(kind)
 {
     Options options;

@@ -57,14 +57,6 @@ std::string describe(const Result& r);
 // Runs the program to completion with input as its whole standard input.
 Result run(const std::string& input, const Options& options = {});
 
-// What the environment said, if a run under a memory or file size limit
-// could not go as the program alone would: sanitizers, valgrind, Wine and
-// coverage counters reserve memory or write files of their own, which such
-// limits stop, and say so on stderr. The program never writes there, and its
-// C++ runtime only when the program fails ("terminate called ..."), which
-// is the program's own fault and not a complaint.
-std::optional<std::string> environment_complaint(const Result& r);
-
 // A started child: its pid, and a descriptor that polls readable once it
 // has ended.
 struct Child {

@@ -130,23 +130,35 @@ INSTANTIATE_TEST_SUITE_P(Saved, FuzzCorpus, testing::ValuesIn(corpus_files()),
 // must not pass for the end of input: nothing more is written, status 1.
 constexpr rlim_t kLimit = 256UL << 20;
 
-void expect_under_limit(const std::string& input, const nyt::Expected& expected)
+Options limited()
 {
     Options options;
     options.address_space = kLimit;
-    const Result r = nyt::run(input, options);
-    if (const auto why = nyt::environment_complaint(r)) {
-        GTEST_SKIP() << *why;
-    }
-    expect_exit(r, expected);
+    return options;
 }
 
-TEST(MemoryExhausted, HugeTokenAtCountPrompt)
+class MemoryExhausted : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const auto why =
+                nyt::cannot_run_under(limited(), "0\n", {kBanner + kAsk + kNoMan, 0})) {
+            GTEST_SKIP() << *why;
+        }
+    }
+};
+
+void expect_under_limit(const std::string& input, const nyt::Expected& expected)
+{
+    expect_exit(nyt::run(input, limited()), expected);
+}
+
+TEST_F(MemoryExhausted, HugeTokenAtCountPrompt)
 {
     expect_under_limit(std::string(kLimit, '7') + "\n", {kBanner + kAsk, 1});
 }
 
-TEST(MemoryExhausted, HugeIdDuringIdEntry)
+TEST_F(MemoryExhausted, HugeIdDuringIdEntry)
 {
     // The first ID fits; the second cannot be stored, so the report, which
     // would say "a man, the first" with status 0, must not appear.
@@ -154,7 +166,7 @@ TEST(MemoryExhausted, HugeIdDuringIdEntry)
                        {kBanner + kAsk + persons(2), 1});
 }
 
-TEST(MemoryExhausted, LimitAloneChangesNothing)
+TEST_F(MemoryExhausted, LimitAloneChangesNothing)
 {
     // The same limit with IDs that fit: the failure above is the token's.
     expect_under_limit("3 1 1" + std::string(1 << 20, '5') + " 1\n",
