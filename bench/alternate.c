@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: the nyilvantartas authors */
+/* SPDX-License-Identifier: MIT */
 /* alternate ROUNDS INPUT file|pipe PROGRAM...
  *
  * Runs each PROGRAM ROUNDS times, taking turns (A, B, A, B, ...) so that a

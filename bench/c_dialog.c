@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: the nyilvantartas authors */
+/* SPDX-License-Identifier: MIT */
 /* The yardstick for the dialog: the same dialog in C with <stdio.h>, as a
  * careful C programmer writes it, linked against the shared C library. */
 #include <stdio.h>

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: the nyilvantartas authors */
+/* SPDX-License-Identifier: MIT */
 /* The floor for bulk input: reads all of standard input into memory in
  * blocks of 1 MiB and does nothing else. */
 #include <stdlib.h>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
 # bench/run.sh [ROUNDS]
 #
 # Builds the bench preset (the release build and the C yardsticks), then

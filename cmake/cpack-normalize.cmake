@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
 # Run by cpack on each package it wrote: strip-nondeterminism sets what
 # still depends on the build (times, the ar members' modes) from
 # SOURCE_DATE_EPOCH.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
 # Run by cpack on its staging tree, before packing: cpack makes the tree's
 # directories under the caller's umask, so they get the modes that a package
 # wants here.

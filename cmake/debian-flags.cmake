@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
 # The flags that Debian builds its own packages with, all hardening on, for
 # the Debian package's program and the benchmark's hardened yardstick.
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
 # Cross-compiles for 32-bit Windows with Debian's MinGW-w64
 # (g++-mingw-w64-i686). The programs it builds run here under Wine.
 set(CMAKE_SYSTEM_NAME Windows)

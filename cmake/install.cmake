@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts where: the program, its manual pages and its
 # documents. The Windows zip keeps everything beside the exe, with CR LF
 # line ends for Notepad and cmd.exe, and a launcher to double-click; the

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
 # The packages, made by CPack from what install() puts in place: a Debian
 # package (the `deb` preset) and a zip for Windows (the `win32` preset).
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
 # Every build of a commit makes the same bytes. Its time is the commit's: the
 # manual pages' date, the Debian changelog's and every packaged file's come
 # from SOURCE_DATE_EPOCH (string(TIMESTAMP) and CPack honour it), taken

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
 # The warning set of every target of the project: the program, the test
 # driver and the benchmark's C yardsticks. The presets make warnings errors.
 function(nyilvantartas_warnings target)

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
 # fuzz/campaign.sh SECONDS [INSTANCES]
 #
 # Fuzzes the whole program on its standard input with AFL++ for SECONDS,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the nyilvantartas authors
+// SPDX-License-Identifier: MIT
 // nyilvantartas: builds a register of up to MaxN personal identification
 // numbers and reports whether it holds a man, the first man's ordinal and
 // how many men it holds. A man's number begins with the digit 1.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
 # tests/check-deb.sh DEB: installs the Debian package for real, runs the
 # deb preset's dialog tests (built by its workflow) against the installed
 # program, checks that man finds and renders both manual pages, then purges

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
 # Fails unless EXE is a 32-bit x86 console program whose only imports are
 # KERNEL32.dll, msvcrt.dll and ADVAPI32.dll, that Windows may load at a
 # random address and whose data it will not execute, whose functions check

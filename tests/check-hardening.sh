@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
 # check-hardening.sh READELF PROGRAM: fails unless the built program carries
 # the protections that Debian's build flags give it, as read back from the
 # file: position-independent, a read-only GOT after relocation (GNU_RELRO),

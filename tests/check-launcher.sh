@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
 # tests/check-launcher.sh LAUNCHER EXE RUN...: runs the zip's launcher under
 # Wine (RUN... runs a Windows program: tests/wine.sh, its prefix and wine)
 # from another folder, with it and the exe in a folder whose name has a

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
 # tests/check-zip.sh ZIP: fails unless the Windows zip holds the exe, the
 # launcher, README.txt and LICENSE.txt at its top, with no folder (Explorer's
 # "Extract All" makes the folder), then runs the dialog table, the exe's

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the nyilvantartas authors
+// SPDX-License-Identifier: MIT
 // Black-box tests of the whole dialog: bytes in on standard input, exact
 // bytes and exit status out.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the nyilvantartas authors
+// SPDX-License-Identifier: MIT
 // The dialog's texts as the tests expect them, with "\n" for a line end
 // (nyt::with_eol turns it into the target's).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the nyilvantartas authors
+// SPDX-License-Identifier: MIT
 // Every sample dialog and every quoted text of the dialog in the documents
 // is checked against what the program writes, so that a changed prompt or a
 // slip in a document fails here, naming the document and its line.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the nyilvantartas authors
+// SPDX-License-Identifier: MIT
 // The one check of a finished run of the program.
 #pragma once
 

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
 # lint-man.sh PAGE...: fails on anything that mandoc or groff has to say
 # about a manual page. groff renders as man-db does (UTF-8 input and
 # output), and exits 0 even when it warns, so its output is what counts.

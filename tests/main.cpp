@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the nyilvantartas authors
+// SPDX-License-Identifier: MIT
 // Test driver: runs the dialog tests against the program built with it, or
 // the one that NYILVANTARTAS_TEST_PROGRAM names (such as the exe taken out
 // of a package). Arguments:

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the nyilvantartas authors
+// SPDX-License-Identifier: MIT
 // An independent statement of what the dialog must write for a given
 // input, used as the oracle for random and fuzz-found inputs.
 #pragma once

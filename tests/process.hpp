@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the nyilvantartas authors
+// SPDX-License-Identifier: MIT
 // Runs the program under test as a child process, either in one batch (all
 // of standard input given up front) or as an interactive session driven one
 // answer at a time over pipes or a pseudo-terminal.

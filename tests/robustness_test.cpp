@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the nyilvantartas authors
+// SPDX-License-Identifier: MIT
 // Hostile, random and very large inputs, and reads that fail for another
 // reason than the end of input.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
 # Tests of the cross-built Windows exe. The test driver is a native program,
 # so it is built as a project of its own with the host's compiler; its tests
 # join this build's through TEST_INCLUDE_FILES.

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
 # wine.sh PREFIX start|stop|COMMAND...: the one place that sets the Wine
 # environment of the tests (a 32-bit prefix of their own, no debug output,
 # no display). `start` makes the prefix and keeps its wineserver running for
