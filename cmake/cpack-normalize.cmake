@@ -1,12 +1,26 @@
 # SPDX-FileCopyrightText: the nyilvantartas authors
 # SPDX-License-Identifier: MIT
-# Run by cpack on each package it wrote: strip-nondeterminism sets what
-# still depends on the build (times, the ar members' modes) from
-# SOURCE_DATE_EPOCH.
-find_program(STRIP_NONDETERMINISM strip-nondeterminism)
-if(NOT STRIP_NONDETERMINISM)
-    message(FATAL_ERROR "The packages need strip-nondeterminism: install the Debian package "
-                        "strip-nondeterminism.")
+# Run by cpack on each package it wrote (CPACK_PACKAGE_FILES, in its own
+# directory, which it copies to CPACK_OUTPUT_FILE_PREFIX after this script,
+# even when this script failed): strip-nondeterminism sets what still
+# depends on the build (times, the ar members' modes) from SOURCE_DATE_EPOCH,
+# run as the configure found it (cmake/packaging.cmake).
+
+# A package that missed this step must not stay where the user looks for
+# one: a failure removes each package and any earlier copy of it, so that
+# cpack, which then has nothing to copy, fails too.
+function(fail)
+    string(JOIN "" text ${ARGN})
+    foreach(package IN LISTS CPACK_PACKAGE_FILES)
+        get_filename_component(name "${package}" NAME)
+        file(REMOVE "${package}" "${CPACK_OUTPUT_FILE_PREFIX}/${name}")
+    endforeach()
+    message(FATAL_ERROR "${text} The package was removed.")
+endfunction()
+
+if(NOT CPACK_NYILVANTARTAS_STRIP_NONDETERMINISM)
+    fail("The packages need strip-nondeterminism, which this build's configure did not look "
+         "for: pack the deb or win32 preset's build.")
 endif()
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
     # A .deb is an ar archive, which strip-nondeterminism does not guess.
@@ -16,8 +30,11 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         set(type zip)
     endif()
     execute_process(
-        COMMAND ${STRIP_NONDETERMINISM} --normalizers=+ar -t ${type}
+        COMMAND ${CPACK_NYILVANTARTAS_STRIP_NONDETERMINISM} --normalizers=+ar -t ${type}
                 -T $ENV{SOURCE_DATE_EPOCH} ${package}
-        COMMAND_ERROR_IS_FATAL ANY
+        RESULT_VARIABLE failed
     )
+    if(failed)
+        fail("${CPACK_NYILVANTARTAS_STRIP_NONDETERMINISM} failed (${failed}) on ${package}.")
+    endif()
 endforeach()

@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The flags that Debian builds its own packages with, all hardening on, for
 # the Debian package's program and the benchmark's hardened yardstick.
+include(${CMAKE_CURRENT_LIST_DIR}/find-tool.cmake)
 
 # Gives TARGET dpkg-buildflags' CPPFLAGS, CFLAGS or CXXFLAGS (by each
 # source's language) and LDFLAGS. They go BEFORE the target's other options:
@@ -9,11 +10,8 @@
 # before the project's warnings, whose -Wformat=2 a later -Wformat would
 # quietly lower to -Wformat=1.
 function(nyilvantartas_debian_flags target)
-    find_program(DPKG_BUILDFLAGS dpkg-buildflags)
-    if(NOT DPKG_BUILDFLAGS)
-        message(FATAL_ERROR "Debian's build flags come from dpkg-buildflags: install the "
-                            "Debian package dpkg-dev.")
-    endif()
+    nyilvantartas_find_tool(DPKG_BUILDFLAGS NAMES dpkg-buildflags PACKAGE dpkg-dev GROUP deb
+                            WHY "Debian's build flags come from dpkg-buildflags")
     foreach(kind IN ITEMS CPPFLAGS CFLAGS CXXFLAGS LDFLAGS)
         # Run in the source directory, which -ffile-prefix-map then maps to
         # ".", so that no build's path reaches the program.

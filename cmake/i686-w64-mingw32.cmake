@@ -6,9 +6,17 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(triple i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${triple}-gcc)
-set(CMAKE_CXX_COMPILER ${triple}-g++)
-set(CMAKE_RC_COMPILER ${triple}-windres)
+# Found here, before CMake tries them, so that a missing one names its
+# package instead of CMake's "not found in the PATH".
+include(${CMAKE_CURRENT_LIST_DIR}/find-tool.cmake)
+foreach(tool IN ITEMS CXX:g++ C:gcc RC:windres)
+    string(REGEX MATCH "^([^:]+):(.+)$" _ ${tool})
+    nyilvantartas_find_tool(
+        CMAKE_${CMAKE_MATCH_1}_COMPILER NAMES ${triple}-${CMAKE_MATCH_2}
+        PACKAGE g++-mingw-w64-i686 GROUP win32
+        WHY "The Windows build compiles with MinGW-w64"
+    )
+endforeach()
 
 set(CMAKE_FIND_ROOT_PATH /usr/${triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

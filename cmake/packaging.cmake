@@ -21,6 +21,29 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTOR
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack-stage.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack-normalize.cmake)
 
+# What packing runs, found by the presets that pack, so that a missing tool
+# stops their configure instead of their last step. CPack finds
+# dpkg-shlibdeps and file again itself, and without dpkg-shlibdeps would
+# quietly leave the Depends line out.
+include(${CMAKE_CURRENT_LIST_DIR}/find-tool.cmake)
+if(WIN32)
+    set(pack_group win32)
+else()
+    set(pack_group deb)
+endif()
+if(WIN32 OR NYILVANTARTAS_DEB)
+    nyilvantartas_find_tool(STRIP_NONDETERMINISM NAMES strip-nondeterminism
+                            PACKAGE strip-nondeterminism GROUP ${pack_group}
+                            WHY "Packing makes the package reproducible with strip-nondeterminism")
+endif()
+if(NYILVANTARTAS_DEB)
+    nyilvantartas_find_tool(DPKG_SHLIBDEPS NAMES dpkg-shlibdeps PACKAGE dpkg-dev GROUP deb
+                            WHY "The Debian package's Depends line comes from dpkg-shlibdeps")
+    nyilvantartas_find_tool(FILE_COMMAND NAMES file PACKAGE file GROUP deb
+                            WHY "CPack picks the Debian package's programs out with file")
+endif()
+set(CPACK_NYILVANTARTAS_STRIP_NONDETERMINISM "${STRIP_NONDETERMINISM}")
+
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win32)

@@ -5,6 +5,25 @@
 # join this build's through TEST_INCLUDE_FILES.
 include(ExternalProject)
 
+# Every test runs the exe under Wine, in a 32-bit prefix (tests/wine.sh):
+# Debian's wine runs its 32-bit loader, or else the 64-bit one, which
+# cannot make such a prefix, so that every test would fail behind
+# wine.start. The loader runs here to show that its i386 libraries are in.
+list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 wine_program)
+nyilvantartas_find_tool(WINE NAMES ${wine_program} PACKAGE wine GROUP win32
+                        WHY "The Windows tests run the exe under Wine")
+nyilvantartas_find_tool(WINE32_LOADER NAMES wine PATHS /usr/lib/wine PACKAGE wine32:i386 GROUP win32
+                        WHY "The Windows tests run the exe under Wine's 32-bit loader")
+execute_process(COMMAND ${WINE32_LOADER} --version RESULT_VARIABLE wine32_failed
+                OUTPUT_QUIET ERROR_QUIET)
+if(wine32_failed)
+    nyilvantartas_missing_tool(
+        "The Windows tests run the exe under Wine's 32-bit loader, but "
+        "`${WINE32_LOADER} --version` failed (${wine32_failed})"
+        PACKAGE wine32:i386 GROUP win32
+    )
+endif()
+
 set(native_tests_dir ${CMAKE_CURRENT_BINARY_DIR}/native)
 string(REPLACE ";" "|" wine "${CMAKE_CROSSCOMPILING_EMULATOR}")
 
@@ -31,11 +50,8 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${native_tests_dir}/CT
 # A plain Windows machine must run the exe with nothing else installed: a
 # 32-bit console program that needs only Windows' own DLLs. Explorer shows
 # its version resource.
-find_program(WRESTOOL wrestool)
-if(NOT WRESTOOL)
-    message(FATAL_ERROR "The Windows tests read the exe's version with wrestool: install the "
-                        "Debian package icoutils.")
-endif()
+nyilvantartas_find_tool(WRESTOOL NAMES wrestool PACKAGE icoutils GROUP win32
+                        WHY "The Windows tests read the exe's version resource with wrestool")
 add_test(
     NAME windows.exe_imports_and_version
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DWRESTOOL=${WRESTOOL}

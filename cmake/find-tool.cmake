@@ -1,0 +1,56 @@
+# SPDX-FileCopyrightText: the nyilvantartas authors
+# SPDX-License-Identifier: MIT
+# The one way a configure finds a program that a build, its tests or its
+# packing need: found once, into a cache variable that -D<VAR>=... can set,
+# or else the configure names the Debian package that brings it.
+include_guard(GLOBAL)
+
+# nyilvantartas_find_tool(VAR NAMES name... PACKAGE package GROUP group
+#                         WHY sentence [PATHS dir...] [OPTIONAL what-happens-without])
+# Sets VAR to the program's full path; WHY says what runs it. A missing
+# program stops the configure; an OPTIONAL one only warns, saying what
+# happens without it, but under CI, which must never skip a check, it stops
+# the configure too. GROUP is the group of tools/debian-packages that holds
+# PACKAGE, which tools/install-packages installs.
+function(nyilvantartas_find_tool var)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "PACKAGE;GROUP;WHY;OPTIONAL" "NAMES;PATHS")
+    if(arg_PATHS)
+        find_program(${var} NAMES ${arg_NAMES} PATHS ${arg_PATHS} NO_DEFAULT_PATH)
+    else()
+        find_program(${var} NAMES ${arg_NAMES})
+    endif()
+    if(${var})
+        return()
+    endif()
+    list(JOIN arg_NAMES " or " names)
+    set(where "")
+    if(arg_PATHS)
+        list(JOIN arg_PATHS " or " where)
+        set(where " in ${where}")
+    endif()
+    nyilvantartas_missing_tool("${arg_WHY}, but ${names} was not found${where}"
+                               PACKAGE ${arg_PACKAGE} GROUP ${arg_GROUP} OPTIONAL "${arg_OPTIONAL}")
+endfunction()
+
+# nyilvantartas_missing_tool(text... PACKAGE package GROUP group [OPTIONAL what])
+# Stops the configure (or warns, for an OPTIONAL tool outside CI) with the
+# TEXT pieces joined and how to install PACKAGE.
+function(nyilvantartas_missing_tool)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "PACKAGE;GROUP;OPTIONAL" "")
+    string(JOIN "" text ${arg_UNPARSED_ARGUMENTS})
+    string(APPEND text ": install the Debian package ${arg_PACKAGE}")
+    if(arg_PACKAGE MATCHES ":i386$")
+        # A foreign architecture's package needs that architecture added first.
+        string(APPEND text " (sudo dpkg --add-architecture i386 && sudo apt-get update && "
+               "sudo apt-get install ${arg_PACKAGE})")
+    else()
+        string(APPEND text " (sudo apt-get install ${arg_PACKAGE})")
+    endif()
+    string(APPEND text ", or run tools/install-packages ${arg_GROUP}, which installs all that "
+           "the ${arg_GROUP} group of tools/debian-packages lists.")
+    if(arg_OPTIONAL AND NOT DEFINED ENV{CI})
+        message(WARNING "${text} Until then, ${arg_OPTIONAL}.")
+    else()
+        message(FATAL_ERROR "${text}")
+    endif()
+endfunction()
