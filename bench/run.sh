@@ -7,16 +7,18 @@
 # measures the program against them and prints one table: each row the
 # program's figure, the yardstick's and their ratio. Programs take turns run by run (bench/
 # alternate.c), so a noisy machine weighs on both alike; wall times are
-# medians of ROUNDS runs (default 21; the bulk rows use a third of that, at
-# least 5). Instruction counts come from callgrind and repeat exactly for
-# the same binaries and inputs; both run with the same, emptied environment
-# (the C library's start-up reads every variable).
+# medians of ROUNDS runs (default 63, as bench/README.md's table was taken;
+# the bulk rows use a third of that, at least 5). Instruction counts come
+# from callgrind and repeat exactly for the same binaries and inputs; both
+# run with the same, emptied environment (the C library's start-up reads
+# every variable). It reports and does not gate: a row that says "NOT met"
+# still ends the script with status 0.
 #
 # Needs: valgrind, a C compiler (gcc), dpkg-dev (dpkg-buildflags, for the
 # hardened builds) and the prerequisites of the release and deb presets.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-rounds=${1:-21}
+rounds=${1:-63}
 bulk_rounds=$(( rounds / 3 > 5 ? rounds / 3 : 5 ))
 work=$root/build/bench
 mkdir -p "$work"

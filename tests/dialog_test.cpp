@@ -115,6 +115,14 @@ std::vector<Case> cases()
          "1\n",
          {dialog(1, 8, kNoMan), 0}},
         {"AccentedIdIsStored", "2 \xC3\xA9va 1\xE9\n", {dialog(1, 2, man(2, 1)), 0}},
+        // An answer file saved with a UTF-8 byte-order mark: the mark begins
+        // the first answer, so 3 is rejected and 25 is the count, with the
+        // men 17 and 1 in its first two entries and the rest left empty, as
+        // the manual page warns.
+        {"ByteOrderMarkJoinsTheFirstAnswer",
+         "\xEF\xBB\xBF"
+         "3\n25\n17\n1\n",
+         {dialog(2, 25, man(1, 2)), 0}},
 
         // End of input.
         {"EmptyInput", "", {kBanner + kAsk, 1}},
