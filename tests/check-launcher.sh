@@ -3,10 +3,12 @@
 # SPDX-License-Identifier: MIT
 # tests/check-launcher.sh LAUNCHER EXE RUN...: runs the zip's launcher under
 # Wine (RUN... runs a Windows program: tests/wine.sh, its prefix and wine)
-# from another folder, with it and the exe in a folder whose name has a
-# blank and parentheses, and fails unless it writes the exe's own bytes and
-# ends with the exe's exit status, and a double-click's window waits for a
-# key. NYILVANTARTAS_TEST_LAUNCHER and NYILVANTARTAS_TEST_PROGRAM in the
+# from another folder, with it and the exe in a folder whose path has
+# blanks, accents and cmd's signs, and fails unless it writes the exe's own
+# bytes and ends with the exe's exit status, whatever ERRORLEVEL the
+# environment holds, and a double-click's window waits for a key; and,
+# where the exe is missing or its path too long, unless it says so and ends
+# with 9009. NYILVANTARTAS_TEST_LAUNCHER and NYILVANTARTAS_TEST_PROGRAM in the
 # environment name other files to check (the zip's).
 set -euo pipefail
 launcher=$(realpath "${NYILVANTARTAS_TEST_LAUNCHER:-$1}")
@@ -30,53 +32,140 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/nyilvantartas-launcher.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# A second download of the zip unpacks into a folder named "... (1)".
-dir="$work/unzipped (1)"
-mkdir "$dir" "$work/elsewhere"
+# A second download of the zip unpacks into a folder named "... (1)", here
+# in a user's folder whose name has accented letters and the signs that cmd
+# takes as its own where they are not quoted.
+users="$work/"$'Kov\u00e1cs \u00c1rp\u00e1d & fia ^ ! \' ; ='
+dir="$users/unzipped (1)"
+mkdir -p "$dir" "$work/elsewhere"
 cp "$launcher" "$dir/inditas.cmd"
 cp "$exe" "$dir/nyilvantartas.exe"
 cd "$work/elsewhere"
-win_path=$("${run[@]}" winepath -w "$dir/inditas.cmd" | tr -d '\r')
-
-# Wine's cmd.exe leaves %cmdcmdline% unset, and takes it from the
-# environment: there it is set as Explorer's double-click and a cmd.exe
-# window opened before would have it.
-explorer="C:\\Windows\\system32\\cmd.exe /c \"\"$win_path\" \""
-window="\"C:\\Windows\\system32\\cmd.exe\" "
 
 # What pause writes when its input has ended, as the program's has.
 "${run[@]}" cmd /c pause </dev/null >pause.out
 
+# A script that runs the launcher in its folder and writes the status that
+# it sees, whole: a Unix exit status keeps only its low byte. Wine's call
+# makes any status but 0 a 1, and its cmd /c takes a quoted path's signs as
+# its own, so it runs cmd /c inditas.cmd in that folder, named in the
+# environment (cmd reads a batch file in the console's code page).
+printf '%s\r\n' '@echo off' 'pushd "%nyt_test_folder%"' 'cmd /c inditas.cmd' \
+    'set "nyt_test_status=%errorlevel%"' 'popd' '>status.txt echo %nyt_test_status%' \
+    >"$work/run.cmd"
+
 answer() {
     [[ -z $1 ]] || printf '%s\n' "$1"
 }
+
+# How the launcher is started: FORM ERRORLEVEL, the value of a variable of
+# that name in its environment (inherited, or set by a calling script), or -
+# for none. Wine's cmd.exe leaves %cmdcmdline% unset, and takes it from the
+# environment: there it is set as Explorer's double-click and a cmd.exe
+# window opened before would have it.
+launches=("explorer -" "explorer 1" "window -" "window 0" "wine -" "wine 0" "wine 1" "script -")
+
+# launch DIR FORM ERRORLEVEL ANSWERS: starts DIR's launcher as one of the
+# launches, gives it ANSWERS, and writes its stdout and stderr to got.out
+# and got.err; sets rc to its status, and expected to what it writes after
+# the program's output (pause's prompt or nothing).
+declare -A win_paths
+launch() {
+    local vars=()
+    [[ -n ${win_paths[$1]-} ]] || win_paths[$1]=$("${run[@]}" winepath -w "$1/inditas.cmd" | tr -d '\r')
+    local win_path=${win_paths[$1]}
+    [[ $3 == - ]] || vars+=("ERRORLEVEL=$3")
+    expected=/dev/null
+    case $2 in
+    explorer)
+        vars+=("CMDCMDLINE=C:\\Windows\\system32\\cmd.exe /c \"\"$win_path\" \"")
+        expected=pause.out
+        ;;
+    window | script) vars+=("CMDCMDLINE=\"C:\\Windows\\system32\\cmd.exe\" ") ;;
+    esac
+    local command=("$1/inditas.cmd")
+    if [[ $2 == script ]]; then
+        vars+=("nyt_test_folder=${win_path%\\*}")
+        command=("$work/run.cmd")
+        rm -f status.txt
+    fi
+    rc=0
+    answer "$4" | env -u CMDCMDLINE -u ERRORLEVEL "${vars[@]}" "${run[@]}" "${command[@]}" \
+        >got.out 2>got.err || rc=$?
+    if [[ $2 == script ]]; then
+        [[ -s status.txt ]] || fail "the script that runs $1/inditas.cmd ended with $rc, and no status"
+        rc=$(tr -d '\r\n ' <status.txt)
+    fi
+}
+
+# unix_status FORM STATUS: what launch sees of STATUS: wine passes on its
+# low byte, the script all of it.
+unix_status() {
+    if [[ $1 == script ]]; then echo "$2"; else echo $(($2 % 256)); fi
+}
+
 for case in "0:3 25 17 1" "1:"; do
     status=${case%%:*}
     answers=${case#*:}
     rc=0
     answer "$answers" | "${run[@]}" "$dir/nyilvantartas.exe" >exe.out 2>exe.err || rc=$?
     [[ $rc == "$status" ]] || fail "the exe ended with $rc for \"$answers\", not $status"
-    cat exe.out pause.out >paused.out
-    for form in explorer window wine; do
-        case $form in
-        explorer) cmdline=(env "CMDCMDLINE=$explorer") expected=paused.out ;;
-        window) cmdline=(env "CMDCMDLINE=$window") expected=exe.out ;;
-        wine) cmdline=(env -u CMDCMDLINE) expected=exe.out ;;
-        esac
-        rc=0
-        answer "$answers" | "${cmdline[@]}" "${run[@]}" "$dir/inditas.cmd" >got.out 2>got.err || rc=$?
-        what="the launcher started from $form with \"$answers\""
-        [[ $rc == "$status" ]] || fail "$what ended with $rc, not $status"
-        cmp got.out "$expected" || fail "$what wrote other bytes than $expected"
+    for row in "${launches[@]}"; do
+        read -r form errorlevel <<<"$row"
+        launch "$dir" "$form" "$errorlevel" "$answers"
+        cat exe.out "$expected" >expected.out
+        what="the launcher started from $form with ERRORLEVEL $errorlevel and \"$answers\""
+        [[ $rc == $(unix_status "$form" "$status") ]] || fail "$what ended with $rc, not $status"
+        cmp got.out expected.out || fail "$what wrote other bytes than the exe, then $expected"
         cmp got.err exe.err || fail "$what wrote other bytes to stderr than the exe"
+    done
+done
+
+# Where the exe cannot start, the launcher says why on stderr, in English
+# and in Hungarian, and ends with cmd's status for a command that it cannot
+# find: in a folder without the exe, and in one whose path makes the exe's
+# 260 characters, one more than Windows' MAX_PATH (NUL included) allows,
+# while the launcher's is still shorter.
+missing="$users/without the exe"
+mkdir "$missing"
+cp "$launcher" "$missing/inditas.cmd"
+utf16_length() {
+    printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | wc -c | awk '{ print $1 / 2 }'
+}
+# The long folder's path: 260 characters less \nyilvantartas.exe.
+users_length=$(utf16_length "$("${run[@]}" winepath -w "$users" | tr -d '\r')")
+name_length=$((260 - 18 - users_length - 1))
+((name_length > 0 && name_length < 256)) || fail "no folder name fits $users for a long path"
+printf -v long '%*s' "$name_length" ''
+long="$users/${long// /x}"
+mkdir "$long"
+cp "$launcher" "$long/inditas.cmd"
+cp "$exe" "$long/nyilvantartas.exe"
+# (winepath cuts what it writes at MAX_PATH.)
+long_length=$(utf16_length "$("${run[@]}" winepath -w "$long" | tr -d '\r')")
+[[ $long_length == 242 ]] || fail "the path of $long is $long_length characters long, not 242"
+for folder in "$missing" "$long"; do
+    for row in "${launches[@]}"; do
+        read -r form errorlevel <<<"$row"
+        launch "$folder" "$form" "$errorlevel" ""
+        what="the launcher in $folder, started from $form with ERRORLEVEL $errorlevel,"
+        status=$(unix_status "$form" 9009)
+        [[ $rc == "$status" ]] || fail "$what ended with $rc, not $status (of 9009)"
+        cmp got.out "$expected" || fail "$what wrote other bytes than $expected"
+        for text in 'inditas.cmd: cannot start nyilvantartas.exe' \
+            'inditas.cmd: a nyilvantartas.exe nem indithato' 'C:\nyilvantartas'; do
+            grep -qF "$text" got.err || fail "$what did not write \"$text\" to stderr"
+        done
     done
 done
 
 # In a console (Wine has one on a terminal) the launcher puts back the code
 # page that it found, here one that is neither 1250 nor Wine's first.
+win_path=$("${run[@]}" winepath -w "$dir/inditas.cmd" | tr -d '\r')
 printf '%s\r\n' '@echo off' 'chcp 1250 >nul' 'chcp >cp-1250.txt' 'chcp 850 >nul' \
-    'chcp >cp-before.txt' "call \"$win_path\" <nul >nul" 'chcp >cp-after.txt' >"$work/outer.cmd"
-SHELL=$BASH script -qec "$(printf '%q ' "${run[@]}" "$work/outer.cmd")" /dev/null </dev/null >/dev/null
+    'chcp >cp-before.txt' 'call "%nyt_test_launcher%" <nul >nul' 'chcp >cp-after.txt' >"$work/outer.cmd"
+SHELL=$BASH script -qec "$(printf '%q ' env "nyt_test_launcher=$win_path" "${run[@]}" "$work/outer.cmd")" \
+    /dev/null </dev/null >/dev/null
 if cmp -s cp-1250.txt cp-before.txt; then
     fail "no console: chcp shows no change of code page"
 fi
