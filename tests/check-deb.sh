@@ -3,8 +3,9 @@
 # SPDX-License-Identifier: MIT
 # tests/check-deb.sh DEB: installs the Debian package for real, runs the
 # deb preset's dialog tests (built by its workflow) against the installed
-# program, checks that man finds and renders both manual pages, then purges
-# the package and checks that none of its files remain. Installing and
+# program, checks that man finds and renders both manual pages and that the
+# changelog holds this version's entry of CHANGELOG.md word for word, then
+# purges the package and checks that none of its files remain. Installing and
 # purging need root: through sudo unless run as root.
 set -euo pipefail
 deb=$(realpath "$1")
@@ -26,6 +27,19 @@ NYILVANTARTAS_TEST_PROGRAM=$program ctest --preset deb -L dialog
 [[ $(man -L hu -w nyilvantartas) == /usr/share/man/hu/man1/nyilvantartas.1.gz ]] || fail "no Hungarian page"
 LANG=C.UTF-8 MANWIDTH=80 man -L hu -P cat nyilvantartas 2>/dev/null | grep -q 'LEÍRÁS' ||
     fail "the Hungarian page does not show its accents"
+
+# The entry's words, in order, as CHANGELOG.md has them (less the items'
+# dashes) and as the package's changelog has them (less its heading, its
+# items' stars and its trailer): a lost line or letter shows as a difference.
+version=$(dpkg-deb -f "$deb" Version)
+got=$(zcat /usr/share/doc/nyilvantartas/changelog.gz)
+[[ ${got%%$'\n'*} == "nyilvantartas ($version) unstable; urgency=medium" ]] ||
+    fail "the changelog begins ${got%%$'\n'*}"
+words() { sed -e 's/^ *[-*] //' | tr -s '[:space:]' '\n' | sed '/^$/d'; }
+differences=$(diff <(awk -v v="## $version" '$0 == v { on = 1; next } /^## / { on = 0 } on' \
+    CHANGELOG.md | words) <(sed -e '1d' -e '/^ -- /d' <<<"$got" | words)) ||
+    fail "the package's changelog differs from CHANGELOG.md's entry for $version:
+$differences"
 
 "${apt[@]}" purge nyilvantartas >/dev/null
 for file in $files; do

@@ -2,10 +2,11 @@
 # SPDX-FileCopyrightText: the nyilvantartas authors
 # SPDX-License-Identifier: MIT
 # tests/check-zip.sh ZIP: fails unless the Windows zip holds the exe, the
-# launcher, README.txt and LICENSE.txt at its top, with no folder (Explorer's
-# "Extract All" makes the folder), then runs the dialog table, the exe's
-# checks and the launcher's test against the files taken out of it, under
-# Wine, with the win32 preset's tests (built by its workflow).
+# launcher, README.txt, LICENSE.txt and THIRD-PARTY-NOTICES.txt at its top,
+# with no folder (Explorer's "Extract All" makes the folder), then runs the
+# dialog table, the exe's checks, the launcher's test and the notices' test
+# against the files taken out of it, under Wine, with the win32 preset's
+# tests (built by its workflow).
 set -euo pipefail
 zip=$(realpath "$1")
 cd "$(dirname "$0")/.."
@@ -15,12 +16,13 @@ fail() {
 }
 members=$(cmake -E tar tf "$zip" | LC_ALL=C sort | tr '\n' ' ')
 [[ $members != */* ]] || fail "$zip has a folder: $members"
-expected="LICENSE.txt README.txt inditas.cmd nyilvantartas.exe "
+expected="LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt inditas.cmd nyilvantartas.exe "
 [[ $members == "$expected" ]] || fail "$zip holds $members, not $expected"
 unpacked=$(mktemp -d "${TMPDIR:-/tmp}/nyilvantartas-zip.XXXXXX")
 trap 'rm -rf "$unpacked"' EXIT
 cmake -E chdir "$unpacked" cmake -E tar xf "$zip"
 export NYILVANTARTAS_TEST_PROGRAM=$unpacked/nyilvantartas.exe
 export NYILVANTARTAS_TEST_LAUNCHER=$unpacked/inditas.cmd
+export NYILVANTARTAS_TEST_NOTICES=$unpacked/THIRD-PARTY-NOTICES.txt
 ctest --preset win32 -R DialogTable
 ctest --preset win32 -L zip

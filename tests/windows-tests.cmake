@@ -75,3 +75,12 @@ set_tests_properties(windows.launcher PROPERTIES FIXTURES_REQUIRED wine)
 # The tests of the files that the zip holds, which tests/check-zip.sh also
 # runs against the files taken out of it.
 set_tests_properties(windows.exe_imports_and_version windows.launcher PROPERTIES LABELS zip)
+
+# Every object that the link took from the toolchain is covered by the
+# notices that go with the exe.
+add_test(
+    NAME windows.third_party_notices
+    COMMAND ${PYTHON3} ${PROJECT_SOURCE_DIR}/cmake/third-party-notices.py check
+            ${PROJECT_BINARY_DIR}/nyilvantartas.map ${CMAKE_OBJDUMP} ${NYILVANTARTAS_NOTICES}
+)
+set_tests_properties(windows.third_party_notices PROPERTIES LABELS zip)
