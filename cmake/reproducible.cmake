@@ -2,16 +2,35 @@
 # SPDX-License-Identifier: MIT
 # Every build of a commit makes the same bytes. Its time is the commit's: the
 # manual pages' date, the Debian changelog's and every packaged file's come
-# from SOURCE_DATE_EPOCH (string(TIMESTAMP) and CPack honour it), taken
-# from the last commit unless the caller sets it.
+# from SOURCE_DATE_EPOCH (string(TIMESTAMP) and CPack honour it), unless the
+# caller sets it. A source tree that git archive made (a release tarball, a
+# forge's download) carries that time in cmake/source-date-epoch, where
+# git writes it; a checkout has it from git log.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    execute_process(
-        COMMAND git log -1 --format=%ct
-        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-        OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-        RESULT_VARIABLE git_failed ERROR_QUIET
-    )
-    if(NOT git_failed AND epoch)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/source-date-epoch epoch LIMIT_COUNT 1)
+    if(NOT epoch MATCHES "^[0-9]+$")
+        execute_process(
+            COMMAND git log -1 --format=%ct
+            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+            OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+            RESULT_VARIABLE git_failed ERROR_QUIET
+        )
+        if(git_failed OR NOT epoch MATCHES "^[0-9]+$")
+            # A package must be the same from every build; the program alone
+            # may carry the day of its build in its manual pages.
+            set(mode WARNING)
+            if(WIN32 OR NYILVANTARTAS_DEB)
+                set(mode FATAL_ERROR)
+            endif()
+            message(${mode}
+                "The build's time is the commit's, and this tree has neither git's record of "
+                "it (a checkout, with the Debian package git) nor the time that git archive "
+                "writes into cmake/source-date-epoch: set SOURCE_DATE_EPOCH to the commit's "
+                "time in seconds.")
+            set(epoch "")
+        endif()
+    endif()
+    if(epoch)
         set(ENV{SOURCE_DATE_EPOCH} ${epoch})
     endif()
 endif()
