@@ -25,14 +25,14 @@ program), each with its copyright and licence text as the copyright file has
 them. `check` fails unless the notices hold, for every input of the link,
 its paragraphs' copyright and licence text, and names each input that they
 do not cover. `gcc-terms` prints the package that holds one of GCC's runtime
-archives and the GCC terms of its copyright file.
+archives, the first and last year of GCC's copyright, and the GCC terms of
+its copyright file, a line each for the first two.
 """
 import fnmatch
 import os
 import re
 import subprocess
 import sys
-import tempfile
 import textwrap
 
 GCC_EXCEPTION = "GPL-3+ with GCC-exception-3.1"
@@ -55,7 +55,9 @@ def linked_inputs(map_path):
         text = f.read()
     start = text.index("Archive member included")
     end = text.index("\n", text.index("Discarded input sections", start))
-    members = re.findall(r"^(/\S+\.a)\((\S+)\)", text[start:end], re.M)
+    # Every archive member, wherever its archive is; only the program's own
+    # objects, given by a relative path, are left out.
+    members = re.findall(r"^(\S+\.a)\((\S+)\)", text[start:end], re.M)
     objects = re.findall(r"^LOAD (/\S+\.o)$", text, re.M)
     seen = []
     for path, member in members + [(o, None) for o in objects]:
@@ -78,23 +80,27 @@ def package_of(path, cache={}):
     return cache[path]
 
 
-def source_name(objdump, path, member):
-    """The compilation unit's file name from the debug information, or None."""
-    with tempfile.TemporaryDirectory() as tmp:
-        obj = path
-        if member is not None:
-            obj = os.path.join(tmp, "member.o")
-            with open(obj, "wb") as f:
-                f.write(subprocess.run(["ar", "p", path, member], capture_output=True,
-                                       check=True).stdout)
-        dump = subprocess.run([objdump, "--dwarf=info", obj], capture_output=True,
-                              text=True).stdout
-    found = re.search(r"DW_TAG_compile_unit.*?DW_AT_name\s*:\s*(?:\([^)]*\):\s*)?(\S+)",
-                      dump, re.S)
-    if not found:
-        return None
-    name = found.group(1)
-    return name[2:] if name.startswith("./") else name
+def objects_of(objdump, path, cache={}):
+    """For each object in an archive (or the one object a path names): the
+    file name of its compilation unit from the debug information, or None,
+    and whether it is an import stub (a member that dlltool made from a .def
+    file, all of whose code is the stub in its .idata sections)."""
+    if path not in cache:
+        def per_object(option):
+            dump = subprocess.run([objdump, option, path], capture_output=True, text=True,
+                                  check=True).stdout
+            parts = re.split(r"^(\S+):\s+file format \S+$", dump, flags=re.M)
+            return {os.path.basename(parts[k]): parts[k + 1] for k in range(1, len(parts), 2)}
+        info, headers = per_object("--dwarf=info"), per_object("-h")
+        cache[path] = {}
+        for obj, sections in headers.items():
+            found = re.search(r"DW_TAG_compile_unit.*?DW_AT_name\s*:\s*(?:\([^)]*\):\s*)?(\S+)",
+                              info.get(obj, ""), re.S)
+            name = found.group(1) if found else None
+            if name and name.startswith("./"):
+                name = name[2:]
+            cache[path][obj] = (name, ".idata$" in sections)
+    return cache[path]
 
 
 def dep5_paragraphs(copyright_text):
@@ -155,13 +161,18 @@ def requirements(map_path, objdump):
         text = copyrights[doc]
         if text.startswith("Format:"):
             files, licences = dep5_paragraphs(text)
-            name = source_name(objdump, path, member)
+            objects = objects_of(objdump, path)
+            name, stub = objects.get(member or os.path.basename(path), (None, False))
+            if name is None and not stub:
+                result.append((label, None, "its debug information names no source file, "
+                                            "so its licence is unknown"))
+                continue
             chosen = [p for p in files if name and any(
                 pat != "*" and fnmatch.fnmatchcase(name, pat) for pat in p[0])]
             if not chosen:
                 chosen = [p for p in files if p[0] == ["*"]]
             if not chosen:
-                result.append((label, None, f"no paragraph of {doc} covers {name}"))
+                result.append((label, None, f"no paragraph of {doc} covers {name or 'it'}"))
                 continue
             for patterns, holder, licence, block in chosen:
                 body = block.split("License:", 1)[1]
@@ -227,9 +238,9 @@ def check(map_path, objdump, notices_path):
     with open(notices_path, encoding="utf-8") as f:
         notices = squeeze(f.read())
     failures = []
-    count = 0
+    labels = set()
     for label, req, why in requirements(map_path, objdump):
-        count += 1
+        labels.add(label)
         if req is None:
             failures.append(f"{label}: {why}")
             continue
@@ -239,10 +250,10 @@ def check(map_path, objdump, notices_path):
                             f"{req.package[0]} ({req.shown[0]})")
     for line in failures:
         print(f"not covered: {line}")
-    if count == 0:
+    if not labels:
         print("the link map names no input from the toolchain")
         return 1
-    print(f"{count} inputs of the link checked, {len(failures)} not covered")
+    print(f"{len(labels)} objects of the link checked, {len(failures)} not covered")
     return 1 if failures else 0
 
 
@@ -259,7 +270,12 @@ def gcc_terms(archive):
         print(f"the copyright file of {package[0]} has no GCC Runtime Library Exception",
               file=sys.stderr)
         return 1
+    years = re.findall(r"\b(?:19|20)[0-9][0-9]\b", sections[0].split("Free Software")[0])
+    if not years:
+        print(f"the copyright file of {package[0]} gives no years for GCC", file=sys.stderr)
+        return 1
     print(f"{package[0]} {package[1]}")
+    print(f"{min(years)}-{max(years)}")
     print("\n\n".join(sections))
     return 0
 

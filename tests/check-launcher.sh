@@ -11,6 +11,9 @@
 # with 9009. NYILVANTARTAS_TEST_LAUNCHER and NYILVANTARTAS_TEST_PROGRAM in the
 # environment name other files to check (the zip's).
 set -euo pipefail
+# The folder's accented name is UTF-8, which bash spells and Wine maps to
+# Windows' letters only under a UTF-8 locale, whatever the caller's.
+export LC_ALL=C.UTF-8
 launcher=$(realpath "${NYILVANTARTAS_TEST_LAUNCHER:-$1}")
 exe=$(realpath "${NYILVANTARTAS_TEST_PROGRAM:-$2}")
 shift 2
