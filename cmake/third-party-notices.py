@@ -15,7 +15,8 @@ with dpkg, and so to that package's copyright file on this machine:
 - in a machine-readable (DEP-5) copyright file, the member's own source file
   name, read from its debug information, chooses the paragraphs: every one
   whose Files patterns match it but `*` alone, or the `*` paragraph when no
-  other matches (as for an import stub, which has no source name);
+  other matches; only an import stub may have no source name (and so takes
+  the `*` paragraph), any other object without one is not covered;
 - in GCC's free-form file, the member's library must be one of those that the
   file puts under the GCC Runtime Library Exception.
 
@@ -136,8 +137,8 @@ def gcc_sections(copyright_text):
 
 
 class Requirement:
-    """What the notices must hold for one input: a title, a licence name and
-    the texts that must appear in them."""
+    """What the notices must hold for one input: its package, its licence's
+    name and the texts that must appear in them."""
 
     def __init__(self, package, licence, texts, shown):
         # shown: the paragraph's Files line and the text that the notices give.
