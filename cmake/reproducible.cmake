@@ -4,10 +4,12 @@
 # manual pages' date, the Debian changelog's and every packaged file's come
 # from SOURCE_DATE_EPOCH (string(TIMESTAMP) and CPack honour it), unless the
 # caller sets it. A source tree that git archive made (a release tarball, a
-# forge's download) carries that time in cmake/source-date-epoch, where
-# git writes it; a checkout has it from git log.
+# forge's download) carries that time in cmake/source-date-epoch.cmake,
+# where git writes it; a checkout has it from git log. dpkg-buildpackage
+# sets SOURCE_DATE_EPOCH itself, from debian/changelog.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/source-date-epoch epoch LIMIT_COUNT 1)
+    include(${CMAKE_CURRENT_LIST_DIR}/source-date-epoch.cmake)
+    set(epoch "${NYILVANTARTAS_ARCHIVE_EPOCH}")
     if(NOT epoch MATCHES "^[0-9]+$")
         execute_process(
             COMMAND git log -1 --format=%ct
@@ -25,7 +27,7 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
             message(${mode}
                 "The build's time is the commit's, and this tree has neither git's record of "
                 "it (a checkout, with the Debian package git) nor the time that git archive "
-                "writes into cmake/source-date-epoch: set SOURCE_DATE_EPOCH to the commit's "
+                "writes into cmake/source-date-epoch.cmake: set SOURCE_DATE_EPOCH to the commit's "
                 "time in seconds.")
             set(epoch "")
         endif()

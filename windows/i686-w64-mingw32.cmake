@@ -8,7 +8,7 @@ set(CMAKE_SYSTEM_PROCESSOR i686)
 set(triple i686-w64-mingw32)
 # Found here, before CMake tries them, so that a missing one names its
 # package instead of CMake's "not found in the PATH".
-include(${CMAKE_CURRENT_LIST_DIR}/find-tool.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/find-tool.cmake)
 foreach(tool IN ITEMS CXX:g++ C:gcc RC:windres)
     string(REGEX MATCH "^([^:]+):(.+)$" _ ${tool})
     nyilvantartas_find_tool(

@@ -1,10 +1,10 @@
 # SPDX-FileCopyrightText: the nyilvantartas authors
 # SPDX-License-Identifier: MIT
-# Run by cpack on each package it wrote (CPACK_PACKAGE_FILES, in its own
+# Run by cpack on the zip it wrote (CPACK_PACKAGE_FILES, in its own
 # directory, which it copies to CPACK_OUTPUT_FILE_PREFIX after this script,
 # even when this script failed): strip-nondeterminism sets what still
-# depends on the build (times, the ar members' modes) from SOURCE_DATE_EPOCH,
-# run as the configure found it (cmake/packaging.cmake).
+# depends on the build (the members' times and order) from
+# SOURCE_DATE_EPOCH, run as the configure found it.
 
 # A package that missed this step must not stay where the user looks for
 # one: a failure removes each package and any earlier copy of it, so that
@@ -20,17 +20,11 @@ endfunction()
 
 if(NOT CPACK_NYILVANTARTAS_STRIP_NONDETERMINISM)
     fail("The packages need strip-nondeterminism, which this build's configure did not look "
-         "for: pack the deb or win32 preset's build.")
+         "for: pack the win32 preset's build.")
 endif()
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
-    # A .deb is an ar archive, which strip-nondeterminism does not guess.
-    if(package MATCHES "[.]deb$")
-        set(type ar)
-    else()
-        set(type zip)
-    endif()
     execute_process(
-        COMMAND ${CPACK_NYILVANTARTAS_STRIP_NONDETERMINISM} --normalizers=+ar -t ${type}
+        COMMAND ${CPACK_NYILVANTARTAS_STRIP_NONDETERMINISM} -t zip
                 -T $ENV{SOURCE_DATE_EPOCH} ${package}
         RESULT_VARIABLE failed
     )

@@ -5,7 +5,7 @@
 # join this build's through TEST_INCLUDE_FILES.
 include(ExternalProject)
 
-# Every test runs the exe under Wine, in a 32-bit prefix (tests/wine.sh):
+# Every test runs the exe under Wine, in a 32-bit prefix (wine.sh):
 # Debian's wine runs its 32-bit loader, or else the 64-bit one, which
 # cannot make such a prefix, so that every test would fail behind
 # wine.start. The loader runs here to show that its i386 libraries are in.
@@ -29,7 +29,7 @@ string(REPLACE ";" "|" wine "${CMAKE_CROSSCOMPILING_EMULATOR}")
 
 ExternalProject_Add(
     native_tests
-    SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}/tests
     BINARY_DIR ${native_tests_dir}
     LIST_SEPARATOR |
     CMAKE_ARGS
@@ -72,7 +72,7 @@ add_test(
             ${CMAKE_CROSSCOMPILING_EMULATOR}
 )
 set_tests_properties(windows.launcher PROPERTIES FIXTURES_REQUIRED wine)
-# The tests of the files that the zip holds, which tests/check-zip.sh also
+# The tests of the files that the zip holds, which check-zip.sh also
 # runs against the files taken out of it.
 set_tests_properties(windows.exe_imports_and_version windows.launcher PROPERTIES LABELS zip)
 
@@ -80,7 +80,7 @@ set_tests_properties(windows.exe_imports_and_version windows.launcher PROPERTIES
 # notices that go with the exe.
 add_test(
     NAME windows.third_party_notices
-    COMMAND ${PYTHON3} ${PROJECT_SOURCE_DIR}/cmake/third-party-notices.py check
-            ${PROJECT_BINARY_DIR}/nyilvantartas.map ${CMAKE_OBJDUMP} ${NYILVANTARTAS_NOTICES}
+    COMMAND ${PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/third-party-notices.py check
+            ${NYILVANTARTAS_MAP} ${CMAKE_OBJDUMP} ${NYILVANTARTAS_NOTICES}
 )
 set_tests_properties(windows.third_party_notices PROPERTIES LABELS zip)
