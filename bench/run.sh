@@ -14,8 +14,8 @@
 # every variable). It reports and does not gate: a row that says "NOT met"
 # still ends the script with status 0.
 #
-# Needs: valgrind, a C compiler (gcc), dpkg-dev (dpkg-buildflags, for the
-# hardened builds) and the prerequisites of the release and deb presets.
+# Needs: valgrind, a C compiler (gcc), and what the release build and the
+# Debian package's need (tools/install-packages build test bench).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-63}
@@ -28,11 +28,12 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
 program=$work/nyilvantartas
 yardsticks=$work/bench
-# The Debian package's program: the C library linked dynamically, built
-# with Debian's hardening flags.
-cmake --preset deb >/dev/null
-cmake --build --preset deb --target nyilvantartas >/dev/null
+# The Debian package's program, every library linked dynamically, and the
+# C dialog beside it, both built by debian/rules with Debian's hardening
+# flags (its build also runs the tests).
+debian/rules build >/dev/null
 packaged=$root/build/deb/nyilvantartas
+hardened_c=$root/build/deb/bench/c_dialog
 
 # Inputs: the typical dialog, bulk registers of 100 IDs each, and a million
 # rejected counts followed by 0.
@@ -95,10 +96,10 @@ deb_empty=$(instructions "$packaged" "$work/empty.txt")
 row "start-up alone: instructions, .deb build" "$deb_empty" "$b" "$(ratio "$deb_empty" "$b")"
 # The .deb build is hardened (Debian's build flags); so is this C dialog,
 # so that hardening's cost falls on both sides.
-b=$(instructions "$yardsticks/c_dialog_hardened" "$work/typical.txt")
+b=$(instructions "$hardened_c" "$work/typical.txt")
 row "typical run: instructions, hardened .deb vs hardened C" "$deb_typical" "$b" \
     "$(ratio "$deb_typical" "$b")"
-b=$(instructions "$yardsticks/c_dialog_hardened" "$work/empty.txt")
+b=$(instructions "$hardened_c" "$work/empty.txt")
 row "start-up alone: instructions, hardened .deb vs hardened C" "$deb_empty" "$b" \
     "$(ratio "$deb_empty" "$b")"
 read -r ms_a _ ms_b _ <<<"$(alternate "$rounds" "$work/typical.txt" pipe "$program" "$yardsticks/c_dialog")"
