@@ -5,15 +5,15 @@
 # or else the configure names the Debian package that brings it.
 include_guard(GLOBAL)
 
-# nyilvantartas_find_tool(VAR NAMES name... PACKAGE package GROUP group
-#                         WHY sentence [PATHS dir...] [OPTIONAL what-happens-without])
+# nyilvantartas_find_tool(VAR NAMES name... GROUP group WHY sentence
+#                         [PATHS dir...] [OPTIONAL what-happens-without])
 # Sets VAR to the program's full path; WHY says what runs it. A missing
 # program stops the configure; an OPTIONAL one only warns, saying what
 # happens without it, but under CI, which must never skip a check, it stops
-# the configure too. GROUP is the group of tools/debian-packages that holds
-# PACKAGE, which tools/install-packages installs.
+# the configure too. GROUP is the group of tools/debian-packages that brings
+# it, the one home of which package brings what.
 function(nyilvantartas_find_tool var)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "PACKAGE;GROUP;WHY;OPTIONAL" "NAMES;PATHS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "GROUP;WHY;OPTIONAL" "NAMES;PATHS")
     if(arg_PATHS)
         find_program(${var} NAMES ${arg_NAMES} PATHS ${arg_PATHS} NO_DEFAULT_PATH)
     else()
@@ -29,25 +29,24 @@ function(nyilvantartas_find_tool var)
         set(where " in ${where}")
     endif()
     nyilvantartas_missing_tool("${arg_WHY}, but ${names} was not found${where}"
-                               PACKAGE ${arg_PACKAGE} GROUP ${arg_GROUP} OPTIONAL "${arg_OPTIONAL}")
+                               GROUP ${arg_GROUP} OPTIONAL "${arg_OPTIONAL}")
 endfunction()
 
-# nyilvantartas_missing_tool(text... PACKAGE package GROUP group [OPTIONAL what])
+# nyilvantartas_missing_tool(text... GROUP group [OPTIONAL what])
 # Stops the configure (or warns, for an OPTIONAL tool outside CI) with the
-# TEXT pieces joined and how to install PACKAGE.
+# TEXT pieces joined and the packages of GROUP, read from
+# tools/debian-packages, with the command that installs them.
 function(nyilvantartas_missing_tool)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "" "PACKAGE;GROUP;OPTIONAL" "")
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "GROUP;OPTIONAL" "")
     string(JOIN "" text ${arg_UNPARSED_ARGUMENTS})
-    string(APPEND text ": install the Debian package ${arg_PACKAGE}")
-    if(arg_PACKAGE MATCHES ":i386$")
-        # A foreign architecture's package needs that architecture added first.
-        string(APPEND text " (sudo dpkg --add-architecture i386 && sudo apt-get update && "
-               "sudo apt-get install ${arg_PACKAGE})")
-    else()
-        string(APPEND text " (sudo apt-get install ${arg_PACKAGE})")
+    file(STRINGS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tools/debian-packages packages
+         REGEX "^${arg_GROUP}:" ENCODING UTF-8 LIMIT_COUNT 1)
+    if(NOT packages)
+        message(FATAL_ERROR "tools/debian-packages has no group ${arg_GROUP}")
     endif()
-    string(APPEND text ", or run tools/install-packages ${arg_GROUP}, which installs all that "
-           "the ${arg_GROUP} group of tools/debian-packages lists.")
+    string(REGEX REPLACE "^[^:]+: *" "" packages "${packages}")
+    string(APPEND text ": run tools/install-packages ${arg_GROUP}, which installs the Debian "
+           "packages of its group in tools/debian-packages that are missing (${packages}).")
     if(arg_OPTIONAL AND NOT DEFINED ENV{CI})
         message(WARNING "${text} Until then, ${arg_OPTIONAL}.")
     else()

@@ -12,8 +12,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/../cmake/find-tool.cmake)
 foreach(tool IN ITEMS CXX:g++ C:gcc RC:windres)
     string(REGEX MATCH "^([^:]+):(.+)$" _ ${tool})
     nyilvantartas_find_tool(
-        CMAKE_${CMAKE_MATCH_1}_COMPILER NAMES ${triple}-${CMAKE_MATCH_2}
-        PACKAGE g++-mingw-w64-i686 GROUP win32
+        CMAKE_${CMAKE_MATCH_1}_COMPILER NAMES ${triple}-${CMAKE_MATCH_2} GROUP win32
         WHY "The Windows build compiles with MinGW-w64"
     )
 endforeach()
