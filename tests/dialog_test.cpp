@@ -10,6 +10,7 @@
 
 #include "dialog_text.hpp"
 #include "expect.hpp"
+#include "model.hpp"
 
 namespace {
 

@@ -6,19 +6,6 @@
 
 #include <string>
 
-namespace nyt {
-
-// What a run must end with: its standard output ("\n" for each line end),
-// of which only the first `room` bytes as the target writes them where the
-// output has no room for more, and its exit status.
-struct Expected {
-    std::string out;
-    int status;
-    std::size_t room = std::string::npos;
-};
-
-}  // namespace nyt
-
 namespace nyt::text {
 
 inline const std::string kBanner = "Morvelint!\n";

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "dialog_text.hpp"
+#include "model.hpp"
 #include "process.hpp"
 
 namespace nyt {
