@@ -172,8 +172,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DialogTable, testing::ValuesIn(params()),
                                     (param_info.param.in == Stdin::File ? "_File" : "_Pipe");
                          });
 
-// At the home platform's console, Ctrl-Z ends text-mode input, and the
-// program keeps that mode; elsewhere the byte is part of a token.
+// At the console of the home platform, Windows (32-bit), Ctrl-Z ends
+// text-mode input, and the program keeps that mode; elsewhere the byte is
+// part of a token.
 TEST(HomePlatform, CtrlZEndsInputOnlyOnWindows)
 {
     struct Row {
