@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/pidfd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace nyt {
 
@@ -108,19 +111,59 @@ std::string read_whole(int fd)
     return text;
 }
 
+// The file that execvp would run for `name`: the name itself when it holds a
+// slash, else the first executable regular file of that name on PATH (or on
+// execvp's "/bin:/usr/bin" without one, an empty entry being "."); else the
+// name, on which exec then fails as execvp's search would.
+std::string find_program(const std::string& name)
+{
+    if (name.find('/') != std::string::npos) {
+        return name;
+    }
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path != nullptr ? path : "/bin:/usr/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t end = dirs.find(':', start);
+        end = end == std::string::npos ? dirs.size() : end;
+        const std::string dir = dirs.substr(start, end - start);
+        const std::string file = (dir.empty() ? "." : dir) + "/" + name;
+        struct stat info = {};
+        if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(file.c_str(), X_OK) == 0) {
+            return file;
+        }
+        start = end + 1;
+    }
+    return name;
+}
+
 // Starts the target with fds as its standard input, output and error (-1
 // leaves one closed). The child leads a process group of its own, so that
 // killing it also kills any helper it started; on a terminal, a session of
 // its own with that terminal as its controlling one.
 Child spawn(const Options& options, const std::array<int, 3>& fds, bool terminal)
 {
-    // Built before fork: the child calls only async-signal-safe functions.
+    // Whatever allocates is done before fork, since a child of a process
+    // that may have threads must keep to the functions that POSIX lists as
+    // async-signal-safe. This one calls those (setsid, setpgid, signal,
+    // close, dup2, execv, _exit) and two that POSIX does not list, ioctl and
+    // setrlimit, which on Linux are single system calls. execvp is not listed
+    // either: the program is found on PATH here, and its fallback to the
+    // shell for a file without a #! line is built here too.
     std::vector<std::string> words = target().command;
     words.insert(words.end(), options.args.begin(), options.args.end());
-    std::vector<char*> argv(words.size() + 1, nullptr);
-    std::transform(words.begin(), words.end(), argv.begin(), [](std::string& word) {
-        return word.data();
-    });
+    std::string program = find_program(words.empty() ? "" : words.front());
+    std::vector<std::string> script = {"/bin/sh", program};
+    script.insert(script.end(), words.begin() + (words.empty() ? 0 : 1), words.end());
+    auto pointers = [](std::vector<std::string>& strings) {
+        std::vector<char*> pointers(strings.size() + 1, nullptr);
+        std::transform(strings.begin(), strings.end(), pointers.begin(), [](std::string& word) {
+            return word.data();
+        });
+        return pointers;
+    };
+    const std::vector<char*> argv = pointers(words);
+    const std::vector<char*> script_argv = pointers(script);
 
     const pid_t pid = ::fork();
     if (pid < 0) {
@@ -158,7 +201,10 @@ Child spawn(const Options& options, const std::array<int, 3>& fds, bool terminal
         // No core files from tests that provoke a failure.
         const struct rlimit no_core = {0, 0};
         ::setrlimit(RLIMIT_CORE, &no_core);
-        ::execvp(argv[0], argv.data());
+        ::execv(program.c_str(), argv.data());
+        if (errno == ENOEXEC) {
+            ::execv(script_argv.front(), script_argv.data());
+        }
         ::_exit(127);
     }
     const int pidfd = ::pidfd_open(pid, 0);

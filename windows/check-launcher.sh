@@ -128,26 +128,42 @@ done
 # and in Hungarian, and ends with cmd's status for a command that it cannot
 # find: in a folder without the exe, and in one whose path makes the exe's
 # 260 characters, one more than Windows' MAX_PATH (NUL included) allows,
-# while the launcher's is still shorter.
+# while the launcher's is still shorter. And where cmd runs the exe but
+# cannot start it, and ends with that status itself: Wine's cmd does so
+# where the exe's path is 259 characters, one less.
 missing="$users/without the exe"
 mkdir "$missing"
 cp "$launcher" "$missing/inditas.cmd"
 utf16_length() {
     printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | wc -c | awk '{ print $1 / 2 }'
 }
-# The long folder's path: 260 characters less \nyilvantartas.exe.
 users_length=$(utf16_length "$("${run[@]}" winepath -w "$users" | tr -d '\r')")
-name_length=$((260 - 18 - users_length - 1))
-((name_length > 0 && name_length < 256)) || fail "no folder name fits $users for a long path"
-printf -v long '%*s' "$name_length" ''
-long="$users/${long// /x}"
-mkdir "$long"
-cp "$launcher" "$long/inditas.cmd"
-cp "$exe" "$long/nyilvantartas.exe"
-# (winepath cuts what it writes at MAX_PATH.)
-long_length=$(utf16_length "$("${run[@]}" winepath -w "$long" | tr -d '\r')")
-[[ $long_length == 242 ]] || fail "the path of $long is $long_length characters long, not 242"
-for folder in "$missing" "$long"; do
+# long_folder LENGTH: makes a folder in $users, named long, with the launcher
+# and the exe, where the exe's path is LENGTH characters.
+long_folder() {
+    local folder_length=$(($1 - 18)) # less \nyilvantartas.exe
+    local name_length=$((folder_length - users_length - 1))
+    ((name_length > 0 && name_length < 256)) || fail "no folder name fits $users for a path of $1"
+    printf -v long '%*s' "$name_length" ''
+    long="$users/${long// /x}"
+    mkdir "$long"
+    cp "$launcher" "$long/inditas.cmd"
+    cp "$exe" "$long/nyilvantartas.exe"
+    # (winepath cuts what it writes at MAX_PATH.)
+    local length
+    length=$(utf16_length "$("${run[@]}" winepath -w "$long" | tr -d '\r')")
+    [[ $length == "$folder_length" ]] || fail "the path of $long is $length characters long, not $folder_length"
+}
+long_folder 260
+too_long=$long
+long_folder 259
+one_less=$long
+# cannot_start FOLDER WHY...: the launcher in FOLDER, however started, ends
+# with 9009 and writes nothing but pause's prompt, if any, to stdout, and
+# what it cannot do, WHY (in each language) and what to do to stderr.
+cannot_start() {
+    local folder=$1
+    shift
     for row in "${launches[@]}"; do
         read -r form errorlevel <<<"$row"
         launch "$folder" "$form" "$errorlevel" ""
@@ -156,11 +172,14 @@ for folder in "$missing" "$long"; do
         [[ $rc == "$status" ]] || fail "$what ended with $rc, not $status (of 9009)"
         cmp got.out "$expected" || fail "$what wrote other bytes than $expected"
         for text in 'inditas.cmd: cannot start nyilvantartas.exe' \
-            'inditas.cmd: a nyilvantartas.exe nem indithato' 'C:\nyilvantartas'; do
+            'inditas.cmd: a nyilvantartas.exe nem indithato' 'C:\nyilvantartas' "$@"; do
             grep -qF "$text" got.err || fail "$what did not write \"$text\" to stderr"
         done
     done
-done
+}
+cannot_start "$missing" 'it is not in this' 'nincs ebben a'
+cannot_start "$too_long" 'it is not in this' 'nincs ebben a'
+cannot_start "$one_less" 'it is in this folder' 'ebben a mappaban van'
 
 # In a console (Wine has one on a terminal) the launcher puts back the code
 # page that it found, here one that is neither 1250 nor Wine's first.

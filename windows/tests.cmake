@@ -50,16 +50,25 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${native_tests_dir}/CT
 # A plain Windows machine must run the exe with nothing else installed: a
 # 32-bit console program that needs only Windows' own DLLs. Explorer shows
 # its version resource.
-nyilvantartas_find_tool(WRESTOOL NAMES wrestool PACKAGE icoutils GROUP win32
-                        WHY "The Windows tests read the exe's version resource with wrestool")
+# check-exe.py reads the exe with pefile, which only Debian's python3 has.
+nyilvantartas_find_tool(PYTHON3_PEFILE NAMES python3 PATHS /usr/bin PACKAGE python3 GROUP win32
+                        WHY "The Windows tests read the exe with Debian's python3")
+execute_process(COMMAND ${PYTHON3_PEFILE} -c "import pefile" RESULT_VARIABLE pefile_missing
+                OUTPUT_QUIET ERROR_QUIET)
+if(pefile_missing)
+    nyilvantartas_missing_tool(
+        "The Windows tests read the exe with pefile, but "
+        "`${PYTHON3_PEFILE} -c \"import pefile\"` failed (${pefile_missing})"
+        PACKAGE python3-pefile GROUP win32
+    )
+endif()
 add_test(
     NAME windows.exe_imports_and_version
-    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DWRESTOOL=${WRESTOOL}
-            -DEXE=$<TARGET_FILE:nyilvantartas> -DVERSION=${PROJECT_VERSION}
-            -DDESCRIPTION=${PROJECT_DESCRIPTION} -DDESCRIPTION_HU=${NYILVANTARTAS_DESCRIPTION_HU}
-            -DAUTHORS=${NYILVANTARTAS_AUTHORS}
-            -DCOPYRIGHT=${NYILVANTARTAS_COPYRIGHT}
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/check-exe.cmake
+    COMMAND ${PYTHON3_PEFILE} ${CMAKE_CURRENT_SOURCE_DIR}/check-exe.py
+            --version ${PROJECT_VERSION} --description "${PROJECT_DESCRIPTION}"
+            --description-hu "${NYILVANTARTAS_DESCRIPTION_HU}"
+            --authors "${NYILVANTARTAS_AUTHORS}" --copyright "${NYILVANTARTAS_COPYRIGHT}"
+            $<TARGET_FILE:nyilvantartas>
 )
 
 # The launcher that a double-click in Explorer starts, run under Wine with
