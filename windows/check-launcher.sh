@@ -7,9 +7,10 @@
 # blanks, accents and cmd's signs, and fails unless it writes the exe's own
 # bytes and ends with the exe's exit status, whatever ERRORLEVEL the
 # environment holds, and a double-click's window waits for a key; and,
-# where the exe is missing or its path too long, unless it says so and ends
-# with 9009. NYILVANTARTAS_TEST_LAUNCHER and NYILVANTARTAS_TEST_PROGRAM in the
-# environment name other files to check (the zip's).
+# where the exe is missing, its path too long or cmd cannot start it,
+# unless it says so and ends with 9009. NYILVANTARTAS_TEST_LAUNCHER and
+# NYILVANTARTAS_TEST_PROGRAM in the environment name other files to check
+# (the zip's).
 set -euo pipefail
 # The folder's accented name is UTF-8, which bash spells and Wine maps to
 # Windows' letters only under a UTF-8 locale, whatever the caller's.
