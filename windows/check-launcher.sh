@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: the nyilvantartas authors
 # SPDX-License-Identifier: MIT
-# tests/check-launcher.sh LAUNCHER EXE RUN...: runs the zip's launcher under
-# Wine (RUN... runs a Windows program: tests/wine.sh, its prefix and wine)
+# windows/check-launcher.sh LAUNCHER EXE RUN...: runs the zip's launcher under
+# Wine (RUN... runs a Windows program: windows/wine.sh, its prefix and wine)
 # from another folder, with it and the exe in a folder whose path has
 # blanks, accents and cmd's signs, and fails unless it writes the exe's own
 # bytes and ends with the exe's exit status, whatever ERRORLEVEL the
