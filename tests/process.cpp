@@ -113,8 +113,9 @@ std::string read_whole(int fd)
 
 // The file that execvp would run for `name`: the name itself when it holds a
 // slash, else the first executable regular file of that name on PATH (or on
-// execvp's "/bin:/usr/bin" without one, an empty entry being "."); else the
-// name, on which exec then fails as execvp's search would.
+// execvp's "/bin:/usr/bin" without one, an empty entry being "."); else "",
+// which exec fails to find, as execvp's search fails (a bare name would be
+// looked for in the working directory).
 std::string find_program(const std::string& name)
 {
     if (name.find('/') != std::string::npos) {
@@ -126,7 +127,7 @@ std::string find_program(const std::string& name)
         std::size_t end = dirs.find(':', start);
         end = end == std::string::npos ? dirs.size() : end;
         const std::string dir = dirs.substr(start, end - start);
-        const std::string file = (dir.empty() ? "." : dir) + "/" + name;
+        std::string file = (dir.empty() ? "." : dir) + "/" + name;
         struct stat info = {};
         if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
             ::access(file.c_str(), X_OK) == 0) {
@@ -134,7 +135,7 @@ std::string find_program(const std::string& name)
         }
         start = end + 1;
     }
-    return name;
+    return "";
 }
 
 // Starts the target with fds as its standard input, output and error (-1
@@ -143,27 +144,24 @@ std::string find_program(const std::string& name)
 // its own with that terminal as its controlling one.
 Child spawn(const Options& options, const std::array<int, 3>& fds, bool terminal)
 {
-    // Whatever allocates is done before fork, since a child of a process
-    // that may have threads must keep to the functions that POSIX lists as
-    // async-signal-safe. This one calls those (setsid, setpgid, signal,
-    // close, dup2, execv, _exit) and two that POSIX does not list, ioctl and
-    // setrlimit, which on Linux are single system calls. execvp is not listed
-    // either: the program is found on PATH here, and its fallback to the
-    // shell for a file without a #! line is built here too.
+    // A child forked from threads may call only async-signal-safe functions,
+    // so all that allocates happens here. POSIX lists all that the child calls
+    // but ioctl and setrlimit, single system calls on Linux; it does not list
+    // execvp, so PATH is searched here and execvp's shell fallback built here.
     std::vector<std::string> words = target().command;
     words.insert(words.end(), options.args.begin(), options.args.end());
-    std::string program = find_program(words.empty() ? "" : words.front());
+    const std::string program = find_program(words.front());
     std::vector<std::string> script = {"/bin/sh", program};
-    script.insert(script.end(), words.begin() + (words.empty() ? 0 : 1), words.end());
-    auto pointers = [](std::vector<std::string>& strings) {
+    script.insert(script.end(), words.begin() + 1, words.end());
+    auto argv_of = [](std::vector<std::string>& strings) {
         std::vector<char*> pointers(strings.size() + 1, nullptr);
         std::transform(strings.begin(), strings.end(), pointers.begin(), [](std::string& word) {
             return word.data();
         });
         return pointers;
     };
-    const std::vector<char*> argv = pointers(words);
-    const std::vector<char*> script_argv = pointers(script);
+    const std::vector<char*> argv = argv_of(words);
+    const std::vector<char*> script_argv = argv_of(script);
 
     const pid_t pid = ::fork();
     if (pid < 0) {
