@@ -10,17 +10,16 @@ include(ExternalProject)
 # cannot make such a prefix, so that every test would fail behind
 # wine.start. The loader runs here to show that its i386 libraries are in.
 list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 wine_program)
-nyilvantartas_find_tool(WINE NAMES ${wine_program} PACKAGE wine GROUP win32
+nyilvantartas_find_tool(WINE NAMES ${wine_program} GROUP win32
                         WHY "The Windows tests run the exe under Wine")
-nyilvantartas_find_tool(WINE32_LOADER NAMES wine PATHS /usr/lib/wine PACKAGE wine32:i386 GROUP win32
+nyilvantartas_find_tool(WINE32_LOADER NAMES wine PATHS /usr/lib/wine GROUP win32
                         WHY "The Windows tests run the exe under Wine's 32-bit loader")
 execute_process(COMMAND ${WINE32_LOADER} --version RESULT_VARIABLE wine32_failed
                 OUTPUT_QUIET ERROR_QUIET)
 if(wine32_failed)
     nyilvantartas_missing_tool(
         "The Windows tests run the exe under Wine's 32-bit loader, but "
-        "`${WINE32_LOADER} --version` failed (${wine32_failed})"
-        PACKAGE wine32:i386 GROUP win32
+        "`${WINE32_LOADER} --version` failed (${wine32_failed})" GROUP win32
     )
 endif()
 
@@ -50,21 +49,18 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${native_tests_dir}/CT
 # A plain Windows machine must run the exe with nothing else installed: a
 # 32-bit console program that needs only Windows' own DLLs. Explorer shows
 # its version resource.
-# check-exe.py reads the exe with pefile, which only Debian's python3 has.
-nyilvantartas_find_tool(PYTHON3_PEFILE NAMES python3 PATHS /usr/bin PACKAGE python3 GROUP win32
-                        WHY "The Windows tests read the exe with Debian's python3")
-execute_process(COMMAND ${PYTHON3_PEFILE} -c "import pefile" RESULT_VARIABLE pefile_missing
+execute_process(COMMAND ${PYTHON3} -c "import pefile" RESULT_VARIABLE pefile_missing
                 OUTPUT_QUIET ERROR_QUIET)
 if(pefile_missing)
     nyilvantartas_missing_tool(
         "The Windows tests read the exe with pefile, but "
-        "`${PYTHON3_PEFILE} -c \"import pefile\"` failed (${pefile_missing})"
-        PACKAGE python3-pefile GROUP win32
+        "`${PYTHON3} -c \"import pefile\"` failed (${pefile_missing})"
+        GROUP win32
     )
 endif()
 add_test(
     NAME windows.exe_imports_and_version
-    COMMAND ${PYTHON3_PEFILE} ${CMAKE_CURRENT_SOURCE_DIR}/check-exe.py
+    COMMAND ${PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/check-exe.py
             --version ${PROJECT_VERSION} --description "${PROJECT_DESCRIPTION}"
             --description-hu "${NYILVANTARTAS_DESCRIPTION_HU}"
             --authors "${NYILVANTARTAS_AUTHORS}" --copyright "${NYILVANTARTAS_COPYRIGHT}"
