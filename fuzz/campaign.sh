@@ -14,14 +14,29 @@
 # where the test suite replays them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:?usage: fuzz/campaign.sh SECONDS [INSTANCES]}
+seconds=${1:-}
 instances=${2:-1}
+# A count that is not a number would run no fuzzer, or one for no time.
+if [[ ! $seconds =~ ^[1-9][0-9]*$ || ! $instances =~ ^[1-9][0-9]*$ ]]; then
+    echo "usage: fuzz/campaign.sh SECONDS [INSTANCES] (whole numbers from 1)" >&2
+    exit 2
+fi
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz >/dev/null
+# A step whose output is shown only when it fails: the compiler's errors
+# come on standard output.
+quiet() {
+    local said
+    if ! said=$("$@" 2>&1); then
+        printf '%s\n' "$said" >&2
+        echo "campaign: failed: $*" >&2
+        exit 2
+    fi
+}
+quiet cmake --preset fuzz
+quiet cmake --build --preset fuzz
 program=$root/build/fuzz/nyilvantartas
 out=$root/build/fuzz/findings
-rm -rf "$out"
+rm -rf "$out" "$out".*.log
 
 # Seeds and saved regressions together, without the placeholder file.
 seeds=$root/build/fuzz/seeds
@@ -35,8 +50,11 @@ export AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1
 
 pids=()
 for ((k = 0; k < instances; ++k)); do
-    role=(-S "s$k")
-    ((k == 0)) && role=(-M main)
+    if ((k == 0)); then
+        role=(-M main)
+    else
+        role=(-S "s$k")
+    fi
     afl-fuzz "${role[@]}" -i "$seeds" -o "$out" -V "$seconds" -t 2000 -m none \
         -- "$program" >"$out.$k.log" 2>&1 &
     pids+=($!)
@@ -51,14 +69,17 @@ if ((status != 0)); then
     exit 2
 fi
 
-# Figures summed over the instances.
-stat() {
-    cat "$out"/*/fuzzer_stats | awk -F' *: *' -v key="$1" '$1 == key { sum += $2 } END { print sum + 0 }'
+# Figures summed over the instances; each is read before the line is
+# printed, so that a missing fuzzer_stats stops the run.
+figure() {
+    awk -F' *: *' -v key="$1" '$1 == key { sum += $2 } END { print sum + 0 }' "$out"/*/fuzzer_stats
 }
+executions=$(figure execs_done)
+paths=$(figure corpus_count)
 crashes=$(find "$out" -path '*/crashes/id:*' -type f | wc -l)
 hangs=$(find "$out" -path '*/hangs/id:*' -type f | wc -l)
-echo "fuzz: ${seconds} s x ${instances}: executions $(stat execs_done)," \
-    "paths $(stat corpus_count), crashes $crashes, hangs $hangs"
+echo "fuzz: ${seconds} s x ${instances}: executions $executions, paths $paths," \
+    "crashes $crashes, hangs $hangs"
 if ((crashes + hangs > 0)); then
     find "$out" \( -path '*/crashes/id:*' -o -path '*/hangs/id:*' \) -type f >&2
     exit 1
