@@ -29,7 +29,10 @@ fi
 status=0
 for page in "$@"; do
     mandoc -T lint "$page" || status=1
-    said=$(groff -man -ww -z -Tutf8 -K utf8 "$page" 2>&1)
+    # A groff that fails counts even when it says nothing.
+    if ! said=$(groff -man -ww -z -Tutf8 -K utf8 "$page" 2>&1); then
+        said="${said:-lint-man: groff failed on $page, saying nothing}"
+    fi
     if [ -n "$said" ]; then
         printf '%s\n' "$said"
         status=1
