@@ -9,10 +9,12 @@
 // each answer follows its prompt (" :") and the Enter that ends it. Without
 // the answers and their line ends, it must be exactly what the program writes
 // for those answers piped in. A quoted text (in ASCII or Hungarian double
-// quotes, in backquotes, or a manual page's bold words) that looks like the dialog's must begin one
-// of the program's lines or prompts; a manual page's italic word stands for a number there. "Looks
-// like" is generous: a word within one edit of a word of the dialog's own is enough, so that a slip
-// of one byte is still checked.
+// quotes, in backquotes, or a manual page's bold words) that looks like the
+// dialog's must stand within one of the program's lines or prompts, from a
+// word's start to a word's end; a manual page's italic word stands for a
+// number there. "Looks like" is generous: a word within one edit of a word of
+// the dialog's own is enough, so that a slip of one byte is still checked. A
+// failure names the line that the quote itself stands on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,12 +143,14 @@ Pieces from_manual_page(const std::vector<std::string>& lines)
             intro.clear();
         }
         if (line == ".EX") {
-            Piece block{"", number + 1, intro};
+            // The commands that lead to the output are left out, and the
+            // block starts after them, so that its k-th line is the page's.
+            for (++k; k < lines.size() && starts_with(lines[k], "$ "); ++k) {
+            }
+            Piece block{"", static_cast<int>(k) + 1, intro};
             intro.clear();
-            for (++k; k < lines.size() && lines[k] != ".EE"; ++k) {
-                if (!starts_with(lines[k], "$ ")) {
-                    block.text += unroff(lines[k]) + "\n";
-                }
+            for (; k < lines.size() && lines[k] != ".EE"; ++k) {
+                block.text += unroff(lines[k]) + "\n";
             }
             pieces.blocks.push_back(block);
             continue;
@@ -186,14 +190,19 @@ Pieces from_manual_page(const std::vector<std::string>& lines)
     return pieces;
 }
 
-// The quotes of a paragraph of Markdown or plain text, its lines joined.
-void quotes_in(const std::string& paragraph, int line, std::vector<Piece>& quotes)
+// The quotes of a line, or of a paragraph of Markdown or plain text, its
+// lines joined: `line` is its first line's number, and `starts` says where
+// each further line begins, so that a quote gets the line it opens on.
+void quotes_in(const std::string& text, int line, const std::vector<std::size_t>& starts,
+               std::vector<Piece>& quotes)
 {
     static const std::regex quote("\"([^\"]+)\"|\xE2\x80\x9E(.+?)\xE2\x80\x9D|`([^`]+)`");
-    for (std::sregex_iterator m(paragraph.begin(), paragraph.end(), quote), end; m != end; ++m) {
+    for (std::sregex_iterator m(text.begin(), text.end(), quote), end; m != end; ++m) {
+        const auto at = static_cast<std::size_t>(m->position(0));
+        const auto further = std::upper_bound(starts.begin(), starts.end(), at) - starts.begin();
         for (std::size_t group = 1; group <= 3; ++group) {
             if ((*m)[group].matched) {
-                quotes.push_back({(*m)[group].str(), line});
+                quotes.push_back({(*m)[group].str(), line + static_cast<int>(further)});
             }
         }
     }
@@ -207,12 +216,14 @@ Pieces from_text(const std::vector<std::string>& lines, bool markdown)
     std::string paragraph;
     std::string last_paragraph;
     int paragraph_line = 0;
+    std::vector<std::size_t> starts;  // where the paragraph's further lines begin
     auto end_paragraph = [&] {
         if (!paragraph.empty()) {
-            quotes_in(paragraph, paragraph_line, pieces.quotes);
+            quotes_in(paragraph, paragraph_line, starts, pieces.quotes);
             last_paragraph = paragraph;
         }
         paragraph.clear();
+        starts.clear();
     };
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const int number = static_cast<int>(k) + 1;
@@ -240,6 +251,7 @@ Pieces from_text(const std::vector<std::string>& lines, bool markdown)
             paragraph_line = number;
         } else {
             paragraph += ' ';
+            starts.push_back(paragraph.size());
         }
         paragraph += lines[k].substr(lines[k].find_first_not_of(' '));
     }
@@ -311,19 +323,46 @@ bool within_one_edit(const std::string& a, const std::string& b)
     return shorter.compare(rest, std::string::npos, longer, k + 1, std::string::npos) == 0;
 }
 
-struct Document {
-    std::string path;  // from the source directory
-    bool shows_sample;
-};
-
-void PrintTo(const Document& document, std::ostream* os)
+// A byte of a word: a letter or digit, of any encoding.
+bool in_word(char c)
 {
-    *os << document.path;
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The document's blocks that are samples, and its quotes, among them every
+// other block's: a block is a sample when it begins with the banner, and
+// the lines of any other block are quotes, or hold them. The document's
+// kind comes from its name: a manual page, Markdown, or plain text.
+Pieces checked(const std::string& path, const std::vector<std::string>& lines,
+               const std::string& banner)
+{
+    const bool manual = path.find(".1") != std::string::npos;
+    Pieces pieces =
+        manual ? from_manual_page(lines) : from_text(lines, path.find(".md") != std::string::npos);
+    std::vector<Piece> samples;
+    for (const Piece& block : pieces.blocks) {
+        const std::vector<std::string> block_lines = lines_of(block.text);
+        if (!block_lines.empty() && within_one_edit(block_lines.front(), banner)) {
+            samples.push_back(block);
+            continue;
+        }
+        for (std::size_t k = 0; k < block_lines.size(); ++k) {
+            std::vector<Piece> quoted;
+            quotes_in(block_lines[k], block.line + static_cast<int>(k), {}, quoted);
+            if (quoted.empty()) {
+                quoted.push_back({block_lines[k], block.line + static_cast<int>(k)});
+            }
+            pieces.quotes.insert(pieces.quotes.end(), quoted.begin(), quoted.end());
+        }
+    }
+    pieces.blocks = samples;
+    return pieces;
 }
 
 // The dialog's texts: each line and each prompt of the program's output for
 // a register with a man and for an empty one.
-class Documents : public testing::TestWithParam<Document> {
+class DialogTexts : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -369,7 +408,9 @@ protected:
         });
     }
 
-    // Whether the quote begins one of the dialog's texts.
+    // Whether the quote stands within one of the dialog's texts, neither
+    // beginning nor ending inside a word: "A ferfi sorszam" is a slip, not a
+    // part of "A ferfi sorszama:".
     [[nodiscard]] bool is_dialog_text(const std::string& quote) const
     {
         std::string pattern = escaped(as_program_bytes(quote));
@@ -377,10 +418,34 @@ protected:
              at = pattern.find(kNumber, at)) {
             pattern.replace(at, 1, "[0-9]+");
         }
-        const std::regex prefix(pattern + ".*");
-        return std::any_of(texts_.begin(), texts_.end(), [&prefix](const std::string& text) {
-            return std::regex_match(text, prefix);
+        const std::regex within(pattern);
+        return std::any_of(texts_.begin(), texts_.end(), [&within](const std::string& text) {
+            for (std::size_t at = 0; at < text.size(); ++at) {
+                std::smatch m;
+                const auto from = text.begin() + static_cast<std::ptrdiff_t>(at);
+                if ((at > 0 && in_word(text[at - 1]) && in_word(text[at])) ||
+                    !std::regex_search(from, text.end(), m, within,
+                                       std::regex_constants::match_continuous)) {
+                    continue;
+                }
+                const std::size_t end = at + static_cast<std::size_t>(m.length(0));
+                if (end == text.size() || !in_word(text[end - 1]) || !in_word(text[end])) {
+                    return true;
+                }
+            }
+            return false;
         });
+    }
+
+    // The quotes that look like the dialog's but are not its text.
+    [[nodiscard]] std::vector<Piece> stale(const std::vector<Piece>& quotes) const
+    {
+        std::vector<Piece> found;
+        std::copy_if(quotes.begin(), quotes.end(), std::back_inserter(found),
+                     [this](const Piece& quote) {
+                         return looks_like_dialog(quote.text) && !is_dialog_text(quote.text);
+                     });
+        return found;
     }
 
     // The program's first line.
@@ -394,48 +459,84 @@ private:
     std::vector<std::string> vocabulary_;
 };
 
+// Small documents of each kind, and the stale quotes that the check must
+// find in them, each as "line: quote". A quote may stand inside a line of
+// the dialog's; a slip fails at the quote's own line, however far into its
+// paragraph, or past a manual page's command lines.
+TEST_F(DialogTexts, QuotesStandWithinALineAndFailAtTheirOwn)
+{
+    struct Case {
+        std::string path;  // only its kind, which checked() tells by the name
+        std::string text;
+        std::vector<std::string> stale;
+    };
+    const std::vector<Case> table = {
+        {"fixture.md",
+         "The report's second line names the\n"
+         "\"ferfi\" and its first the \"f\xC3\xA9rfi\".\n",
+         {}},
+        {"fixture.md",
+         "The first prompt,\n"
+         "which asks for the count, is\n"
+         "\"Hanyan vanak a nyilvantartasban? :\".\n",
+         {"3: Hanyan vanak a nyilvantartasban? :"}},
+        {"fixture.md", "Its \"Van f\xC3\xA9rf\" is cut short.\n", {"1: Van f\xC3\xA9rf"}},
+        {"fixture.txt",
+         "Ind\xC3\xADt\xC3\xA1s\n"
+         "  A program ezt k\xC3\xA9rdezi:\n"
+         "  \xE2\x80\x9EHanyan vanak a nyilvantartasban? :\xE2\x80\x9D, majd a\n"
+         "  \xE2\x80\x9E"
+         "f\xC3\xA9rfi\xE2\x80\x9D sz\xC3\xB3t.\n",
+         {"3: Hanyan vanak a nyilvantartasban? :"}},
+        {"fixture.1",
+         ".B f\\('erfi\n"
+         ".EX\n"
+         "$ \\fBnyilvantartas\\fP\n"
+         "Hanyan vanak a nyilvantartasban? :\n"
+         ".EE\n",
+         {"4: Hanyan vanak a nyilvantartasban? :"}},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.path + ": " + testing::PrintToString(c.text));
+        const std::vector<Piece> quotes = stale(checked(c.path, lines_of(c.text), banner()).quotes);
+        std::vector<std::string> found(quotes.size());
+        std::transform(quotes.begin(), quotes.end(), found.begin(), [](const Piece& quote) {
+            return std::to_string(quote.line) + ": " + quote.text;
+        });
+        EXPECT_EQ(found, c.stale);
+    }
+}
+
+struct Document {
+    std::string path;  // from the source directory
+    bool shows_sample;
+};
+
+void PrintTo(const Document& document, std::ostream* os)
+{
+    *os << document.path;
+}
+
+class Documents : public DialogTexts, public testing::WithParamInterface<Document> {};
+
 TEST_P(Documents, ShowTheProgramsOwnDialog)
 {
     const std::string& path = GetParam().path;
     const std::vector<std::string> lines =
         lines_of(read_file(std::string(NYILVANTARTAS_SOURCE_DIR) + "/" + path));
     ASSERT_FALSE(lines.empty()) << path << " cannot be read";
-    const bool manual = path.find(".1") != std::string::npos;
-    Pieces pieces =
-        manual ? from_manual_page(lines) : from_text(lines, path.find(".md") != std::string::npos);
+    const Pieces pieces = checked(path, lines, banner());
 
-    // A block is a sample when it begins with the banner; the lines of any
-    // other block are quotes, or hold them.
-    std::vector<Piece> samples;
-    for (const Piece& block : pieces.blocks) {
-        const std::vector<std::string> block_lines = lines_of(block.text);
-        if (!block_lines.empty() && within_one_edit(block_lines.front(), banner())) {
-            samples.push_back(block);
-            continue;
-        }
-        for (std::size_t k = 0; k < block_lines.size(); ++k) {
-            std::vector<Piece> quoted;
-            quotes_in(block_lines[k], block.line + static_cast<int>(k), quoted);
-            if (quoted.empty()) {
-                quoted.push_back({block_lines[k], block.line + static_cast<int>(k)});
-            }
-            pieces.quotes.insert(pieces.quotes.end(), quoted.begin(), quoted.end());
-        }
-    }
-
-    for (const Piece& quote : pieces.quotes) {
-        if (looks_like_dialog(quote.text)) {
-            EXPECT_TRUE(is_dialog_text(quote.text))
-                << path << ":" << quote.line << ": " << testing::PrintToString(quote.text)
-                << " is not what the program writes";
-        }
+    for (const Piece& quote : stale(pieces.quotes)) {
+        ADD_FAILURE() << path << ":" << quote.line << ": " << testing::PrintToString(quote.text)
+                      << " is not what the program writes";
     }
 
     // Without its answers and their line ends, a sample is what the program
     // writes for those answers piped in; and the text that leads to it names
     // its answers, in order.
     static const std::regex answered("(.* :)(\\S+)");
-    for (const Piece& sample : samples) {
+    for (const Piece& sample : pieces.blocks) {
         SCOPED_TRACE(path + ":" + std::to_string(sample.line) + ": the sample dialog");
         std::string answers;
         std::string piped;
@@ -461,7 +562,7 @@ TEST_P(Documents, ShowTheProgramsOwnDialog)
         nyt::expect_exit(nyt::run(answers), {as_program_bytes(piped), 0});
     }
     if (GetParam().shows_sample) {
-        EXPECT_FALSE(samples.empty()) << path << " shows no sample dialog";
+        EXPECT_FALSE(pieces.blocks.empty()) << path << " shows no sample dialog";
     }
 }
 
