@@ -75,6 +75,8 @@ row() {  # row MEASURE PROGRAM YARDSTICK RATIO TARGET
 commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
 git -C "$root" diff --quiet HEAD 2>/dev/null || commit="$commit with uncommitted changes"
 cpu=$(awk '/model name/ { $1 = $2 = $3 = ""; print; exit }' /proc/cpuinfo | sed 's/^ *//')
+# The running machine's file, which no copy in the tree could stand for.
+# shellcheck source=/dev/null
 os=$(. /etc/os-release && echo "$PRETTY_NAME")
 echo "Taken on $(date -u +%Y-%m-%d) at commit $commit, on $(nproc) cores of $cpu"
 echo "($os, $(g++ --version | head -1)), with $rounds rounds ($bulk_rounds for the bulk rows):"

@@ -23,7 +23,7 @@ if [ -n "$missing" ]; then
         exit 1
     fi
     echo "skipped: the manual pages' lint needs mandoc and groff, and found no$missing:" \
-        "install the Debian packages mandoc and groff-base."
+        "run tools/install-packages test, whose group brings them."
     exit 0
 fi
 status=0
