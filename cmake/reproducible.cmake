@@ -1,8 +1,8 @@
 # SPDX-FileCopyrightText: the nyilvantartas authors
 # SPDX-License-Identifier: MIT
 # Every build of a commit makes the same bytes. Its time is the commit's: the
-# manual pages' date, the Debian changelog's and every packaged file's come
-# from SOURCE_DATE_EPOCH (string(TIMESTAMP) and CPack honour it), unless the
+# manual pages' date and the time of every file in the zip come from
+# SOURCE_DATE_EPOCH (string(TIMESTAMP) and CPack honour it), unless the
 # caller sets it. A source tree that git archive made (a release tarball, a
 # forge's download) carries that time in cmake/source-date-epoch.cmake,
 # where git writes it; a checkout has it from git log. dpkg-buildpackage
