@@ -106,6 +106,9 @@ row "start-up alone: instructions, hardened .deb vs hardened C" "$deb_empty" "$b
     "$(ratio "$deb_empty" "$b")"
 read -r ms_a _ ms_b _ <<<"$(alternate "$rounds" "$work/typical.txt" pipe "$program" "$yardsticks/c_dialog")"
 row "typical run: wall ms (piped)" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")"
+read -r ms_a _ ms_b _ <<<"$(alternate "$rounds" "$work/typical.txt" pipe "$packaged" "$hardened_c")"
+row "typical run: wall ms (piped), hardened .deb vs hardened C" "$ms_a" "$ms_b" \
+    "$(ratio "$ms_a" "$ms_b")"
 
 # 2. Bulk input, against reading it all and nothing else. The empty input
 # gives each program's start-up alone: its fixed time and memory, which
