@@ -25,7 +25,7 @@ function badIds (node, found) {
 }
 
 async function main (files) {
-  const validator = new CDX.Validation.JsonStrictValidator(CDX.Spec.Version.v1dot6)
+  const validator = new CDX.Validation.JsonStrictValidator('1.6')
   let failed = false
   for (const file of files) {
     const text = fs.readFileSync(file, 'utf8')
