@@ -54,6 +54,7 @@ GCC_EXCEPTION = "GPL-3.0-or-later WITH GCC-exception-3.1"
 # GCC's copyright file names its runtime libraries by their source folders.
 GCC_LIBRARIES = {
     "libgcc": "libgcc", "libgcc_eh": "libgcc", "crtbegin": "libgcc", "crtend": "libgcc",
+    "crtbeginS": "libgcc", "crtendS": "libgcc",
     "libssp": "libssp", "libssp_nonshared": "libssp", "libstdc++": "libstdc++-v3",
 }
 
@@ -131,7 +132,8 @@ def linked(map_path):
     the link took code from, the program's own objects included."""
     with open(map_path, encoding="utf-8", errors="replace") as f:
         text = f.read()
-    start = text.index("Archive member included")
+    # A program that links its libraries dynamically may take no member.
+    start = max(text.find("Archive member included"), 0)
     end = text.index("Discarded input sections", start)
     found = []
     for path, member, symbol in re.findall(r"^(\S+\.a)\((\S+)\)\s+\S+\s+\(([^)\n]*)\)",
@@ -202,6 +204,8 @@ def file_table(rawline):
         for number, name in re.findall(r"^\s+\d+\s+(\d+)\s+(?:\([^)]*\):\s*)?(\S+)$",
                                        filepart.split("Line Number Statements")[0], re.M):
             full = name if name.startswith("/") else os.path.join(dirs.get(number, ""), name)
+            if name.startswith("<"):
+                continue  # the compiler's own <built-in>: no file
             if full not in files:
                 files.append(os.path.normpath(full))
     return files
@@ -270,6 +274,16 @@ def gcc_terms(text):
     if not (statement and runtime and exception):
         return None
     return statement.group(0), runtime.group(0), exception.group(0)
+
+
+def glibc_terms(text):
+    """The GNU C Library's copyright line, where the copyright file is
+    glibc's (the .deb's program links its start files and reads its
+    headers; their licence lets any program link them)."""
+    if not text.startswith("This is the Debian prepackaged version of the GNU C Library"):
+        return None
+    found = re.search(r"Copyright \(C\) ([0-9-]+) Free Software Foundation, Inc\.", text)
+    return f"Copyright (c) {found.group(1)} Free Software Foundation, Inc." if found else None
 
 
 def header_notices(path):
@@ -350,6 +364,9 @@ class Inventory:
             self.failures.append(f"{path} (read by {label}): no Debian package holds it")
             return
         text = read_copyright(package[0])
+        if glibc_terms(text):
+            self.glibc(package, path, label)
+            return
         if not text.startswith("Format:"):
             if gcc_terms(text) is None:
                 self.failures.append(f"{path}: {package[0]}'s copyright file has no GCC "
@@ -387,6 +404,11 @@ class Inventory:
                  name=library.removesuffix("-v3"), licence=GCC_EXCEPTION, package=package,
                  text=terms[0] + "\n\n" + terms[2])
 
+    def glibc(self, package, source, label):
+        self.add(("glibc",), label, [source], [glibc_terms(read_copyright(package[0]))],
+                 name="GNU C Library", licence="LGPL-2.1-or-later", package=package,
+                 why="its start files and the inline code of its headers")
+
     def dep5(self, package, names, label, shown):
         files, upstream = dep5(read_copyright(package[0]))
         chosen = [p for p in files if any(
@@ -413,11 +435,12 @@ class Inventory:
         label = f"{os.path.basename(path)}({member})" if member else os.path.basename(path)
         if path.startswith(program_dir + os.sep) and member is None:
             record = self.archive(path).members[0]
-            own = [f for f in record["files"] if f.startswith(ROOT + os.sep) or
-                   f.startswith(program_dir + os.sep)]
+            # A relative name is the source tree's (-ffile-prefix-map).
+            own = [f for f in record["files"] if not os.path.isabs(f) or
+                   f.startswith(ROOT + os.sep) or f.startswith(program_dir + os.sep)]
             if not own:
                 return  # the version resource: no code, no source
-            self.own(label, [os.path.relpath(f, ROOT) for f in own])
+            self.own(label, [os.path.relpath(os.path.join(ROOT, f), ROOT) for f in own])
             for f in record["files"]:
                 if f not in own:
                     self.header(f, label)
@@ -436,7 +459,9 @@ class Inventory:
             label += f" #{position}"
         self.embedded_by_code(label, record, package)
         stem = re.sub(r"\.(a|o)$", "", os.path.basename(path))
-        if not read_copyright(package[0]).startswith("Format:"):
+        if glibc_terms(read_copyright(package[0])):
+            self.glibc(package, member or os.path.basename(path), label)
+        elif not read_copyright(package[0]).startswith("Format:"):
             self.gcc(package, GCC_LIBRARIES.get(stem, stem), member or os.path.basename(path),
                      [], label)
         elif record["unit"] is None and not record["stub"]:
