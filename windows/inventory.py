@@ -512,7 +512,8 @@ def load(path):
 def render_notices(inventory, out):
     program = inventory["program"]
     rule = "=" * 72
-    wrap = lambda text: textwrap.wrap(text, 72, break_on_hyphens=False)  # noqa: E731
+    wrap = lambda text: textwrap.wrap(text, 72, break_on_hyphens=False,  # noqa: E731
+                                      break_long_words=False)
     lines = [f"Third-party notices for {program}", ""]
     lines += wrap(f"{program} is linked statically: besides the program's own code, whose "
                   "licence is in LICENSE.txt, it holds code of the compiler's run-time "
@@ -528,6 +529,14 @@ def render_notices(inventory, out):
             lines += wrap(f"{c['name']}, from the Debian package {c['package']} {c['version']}"
                           + (f": {c['why']}" if c.get("why") else "") + ".")
             lines += [f"  {line}" for line in c["copyright"]]
+            # The source files, where they are few enough to read.
+            if len(c["files"]) <= 40:
+                lines += textwrap.wrap("Source files: " + ", ".join(
+                    os.path.basename(f) if f.startswith("/usr/") else f for f in c["files"]),
+                    72, initial_indent="  ", subsequent_indent="    ", break_on_hyphens=False,
+                    break_long_words=False)
+            else:
+                lines += [f"  {len(c['files'])} source files, which the bill of materials lists"]
             lines += [f"  Licence: {licence}" + (f", used under {c['elected']}"
                                                   if c.get("elected") else ""), ""]
         if text:
