@@ -17,13 +17,23 @@ package's SOURCE_DATE_EPOCH.
 import argparse
 import datetime
 import email.utils
+import glob
 import pathlib
 import re
 import sys
+import textwrap
 
 from debian import changelog, copyright, deb822
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tools"))
+import inventory  # noqa: E402  (the one reading of a header's notices)
+
+# libstdc++'s headers whose templates the program compiles in and that carry
+# notices of holders besides GCC's (HP's and SGI's STL), which ask for the
+# notice in supporting documentation; debian.copyright_against_map fails,
+# naming the header, when the program reads one more.
+STL_HEADERS = ["bits/stl_iterator.h", "bits/allocator.h"]
 HEADING = re.compile(r"^## (\d+\.\d+\.\d+) \((\d{4}-\d\d-\d\d)\)$")
 
 
@@ -70,6 +80,30 @@ def derived_changelog(control):
     return str(log)
 
 
+def stl_notices():
+    """The notices of STL_HEADERS besides GCC's, each text once with the
+    copyright lines under it, from this machine's libstdc++ headers."""
+    found = sorted(glob.glob("/usr/include/c++/[0-9]*/" + STL_HEADERS[0]))
+    if not found:
+        sys.exit(f"derive: no libstdc++ header {STL_HEADERS[0]} under /usr/include/c++")
+    root = found[-1][:-len(STL_HEADERS[0])]
+    texts = {}
+    for header in STL_HEADERS:
+        for line, holder, notice in inventory.header_notices(root + header) or []:
+            if not holder.startswith("Free Software Foundation"):
+                lines = texts.setdefault(notice, [])
+                if line not in lines:
+                    lines.append(line)
+    parts = [textwrap.fill("The program holds code of templates of libstdc++'s headers "
+                           "(GCC's, under GPL-3+ with the GCC Runtime Library Exception), "
+                           "some of which carry these notices:", 72)]
+    for notice, lines in texts.items():
+        parts += ["\n".join(sorted(lines)), notice]
+    # A field's further lines start with a blank; an empty one is " .".
+    text = "\n\n".join(parts).split("\n")
+    return "\n".join(text[:1] + [f" {line}" if line.strip() else " ." for line in text[1:]])
+
+
 def derived_copyright(control):
     text = (ROOT / "LICENSE").read_text(encoding="utf-8")
     found = re.search(r"^Copyright \(c\) (\d+) (.+)\n", text, re.M)
@@ -78,6 +112,7 @@ def derived_copyright(control):
     body = text[found.end():].strip()
     doc = copyright.Copyright()
     doc.header.upstream_name = control["Source"]
+    doc.header.comment = stl_notices()
     doc.add_files_paragraph(copyright.FilesParagraph.create(
         ["*"], f"{found.group(1)} {found.group(2)}", copyright.License("Expat")))
     doc.add_license_paragraph(copyright.LicenseParagraph.create(

@@ -5,7 +5,8 @@
 # launcher, README.txt, LICENSE.txt and THIRD-PARTY-NOTICES.txt at its top,
 # with no folder (Explorer's "Extract All" makes the folder), then runs the
 # dialog table, the exe's checks, the launcher's test and the notices' test
-# against the files taken out of it, under Wine, with the win32 preset's
+# and the bill of materials' tests against the files taken out of it and
+# the bill beside it, under Wine, with the win32 preset's
 # tests (built by its workflow).
 set -euo pipefail
 zip=$(realpath "$1")
@@ -24,5 +25,8 @@ cmake -E chdir "$unpacked" cmake -E tar xf "$zip"
 export NYILVANTARTAS_TEST_PROGRAM=$unpacked/nyilvantartas.exe
 export NYILVANTARTAS_TEST_LAUNCHER=$unpacked/inditas.cmd
 export NYILVANTARTAS_TEST_NOTICES=$unpacked/THIRD-PARTY-NOTICES.txt
+# The zip's bill of materials lies beside it.
+export NYILVANTARTAS_TEST_BOM=${zip%.zip}.cdx.json
+[[ -f $NYILVANTARTAS_TEST_BOM ]] || fail "no bill of materials $NYILVANTARTAS_TEST_BOM"
 ctest --preset win32 -R DialogTable
 ctest --preset win32 -L zip

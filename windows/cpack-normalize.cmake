@@ -4,7 +4,8 @@
 # directory, which it copies to CPACK_OUTPUT_FILE_PREFIX after this script,
 # even when this script failed): strip-nondeterminism sets what still
 # depends on the build (the members' times and order) from
-# SOURCE_DATE_EPOCH, run as the configure found it.
+# SOURCE_DATE_EPOCH, run as the configure found it; then the zip's bill of
+# materials is written beside it (NAME.cdx.json), with the zip's final hash.
 
 # A package that missed this step must not stay where the user looks for
 # one: a failure removes each package and any earlier copy of it, so that
@@ -30,5 +31,15 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     )
     if(failed)
         fail("${CPACK_NYILVANTARTAS_STRIP_NONDETERMINISM} failed (${failed}) on ${package}.")
+    endif()
+endforeach()
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    string(REGEX REPLACE "\\.zip$" ".cdx.json" bom "${package}")
+    get_filename_component(name "${bom}" NAME)
+    execute_process(COMMAND ${CPACK_NYILVANTARTAS_BOM} ${package} ${CPACK_NYILVANTARTAS_VERSION}
+                            ${CPACK_OUTPUT_FILE_PREFIX}/${name}
+                    RESULT_VARIABLE failed)
+    if(failed)
+        fail("The bill of materials of ${package} was not written (${failed}).")
     endif()
 endforeach()
