@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: MIT
 """inventory-cases.py WORKDIR OBJDUMP NM AR CXX CXX_POSIX: links small programs as the
 exe is linked and holds what tools/inventory.py makes of each against
-what it must be, and against windows/check-bom.py, which must refuse the
+what it must be, and against tools/check-bom.py, which must refuse the
 inventory with a wrong classification planted in it. Fails naming each
 case that went otherwise.
 """
@@ -71,7 +71,7 @@ def case(work, tools, name, model, program, must, plant):
         failures.append(f"no component {must[0]} under {must[1]} with {must[2]}")
     if must[3] not in notices:
         failures.append(f"the notices lack {must[3]!r}")
-    check = [sys.executable, os.path.join(HERE, "check-bom.py"), "map", "fixture.map"]
+    check = [sys.executable, os.path.join(HERE, "..", "tools", "check-bom.py"), "map", "fixture.map"]
     if run(*check, "bom.json", ar, nm, cwd=work).returncode:
         failures.append("check-bom.py refused the bill as written")
     with open(os.path.join(work, "bom.json"), encoding="utf-8") as f:

@@ -88,12 +88,12 @@ set_tests_properties(windows.exe_imports_and_version windows.launcher PROPERTIES
 # build folder, with npm's cache there too: the home stays untouched).
 add_test(
     NAME windows.third_party_notices
-    COMMAND ${PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/check-bom.py notices
+    COMMAND ${PYTHON3} ${PROJECT_SOURCE_DIR}/tools/check-bom.py notices
             ${NYILVANTARTAS_INVENTORY} ${NYILVANTARTAS_NOTICES}
 )
 add_test(
     NAME windows.bom_against_map
-    COMMAND ${PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/check-bom.py map ${NYILVANTARTAS_MAP}
+    COMMAND ${PYTHON3} ${PROJECT_SOURCE_DIR}/tools/check-bom.py map ${NYILVANTARTAS_MAP}
             ${NYILVANTARTAS_EXE_BOM} ${CMAKE_AR} ${CMAKE_NM}
 )
 nyilvantartas_find_tool(NODE NAMES node GROUP bom

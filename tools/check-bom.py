@@ -35,7 +35,13 @@ def taken(map_path):
     """(archive, member, symbol) and start-up objects, as the map shows."""
     with open(map_path, encoding="utf-8", errors="replace") as f:
         text = f.read()
-    part = text[text.index("Archive member included"):text.index("Discarded input sections")]
+    if "Discarded input sections" not in text:
+        sys.exit(f"check-bom: {map_path} is not a link map of ld's (no \"Discarded input "
+                 "sections\")")
+    end = text.index("Discarded input sections")
+    # A link that took no archive member (the .deb's program) has no such part.
+    start = text.find("Archive member included")
+    part = text[start:end] if 0 <= start < end else ""
     members = re.findall(r"^(/\S+\.a)\(([^)\s]+)\)\s+\S+\s+\(([^)\n]*)\)", part, re.M)
     starts = re.findall(r"^LOAD (/\S+\.o)$", text, re.M)
     return members, starts
@@ -98,8 +104,8 @@ def check_map(map_path, bom_path, ar, nm):
                     failures.append(f"{label}: holds {space}'s code, not in its component")
     for line in failures:
         print(f"check-bom: {line}")
-    if not members:
-        print("check-bom: the map names no archive member")
+    if not members and not starts:
+        print("check-bom: the map names no object of the toolchain")
         return 1
     return 1 if failures else 0
 
