@@ -46,7 +46,14 @@ def main(argv):
                 continue
             path = found.group(1)
             licences = sorted(set(re.findall(r"^LicenseInfoInFile: (\S+)$", block, re.M)))
-            holders = re.findall(r"SPDX-FileCopyrightText: ([^\n<]+)", block)
+            # reuse gives each file's lines inside <text>, with or without the
+            # SPDX prefix (a file of .reuse/dep5 has none).
+            texts = re.findall(r"^FileCopyrightText: <text>(.*?)</text>", block, re.M | re.S)
+            holders = [re.sub(r"^SPDX-FileCopyrightText: ", "", line.strip())
+                       for text in texts for line in text.splitlines() if line.strip()]
+            if not holders:
+                print(f"source-bom: {path} states no copyright", file=sys.stderr)
+                return 1
             if not licences or licences == ["NOASSERTION"]:
                 print(f"source-bom: {path} states no licence", file=sys.stderr)
                 return 1
