@@ -83,7 +83,9 @@ def derived_changelog(control):
 def stl_notices():
     """The notices of STL_HEADERS besides GCC's, each text once with the
     copyright lines under it, from this machine's libstdc++ headers."""
-    found = sorted(glob.glob("/usr/include/c++/[0-9]*/" + STL_HEADERS[0]))
+    # The newest GCC's, by its version's number (12 after 9).
+    found = sorted(glob.glob("/usr/include/c++/[0-9]*/" + STL_HEADERS[0]),
+                   key=lambda path: int(path.split("/")[4]))
     if not found:
         sys.exit(f"derive: no libstdc++ header {STL_HEADERS[0]} under /usr/include/c++")
     root = found[-1][:-len(STL_HEADERS[0])]
