@@ -70,7 +70,7 @@ if ((status != 0)); then
 fi
 
 # Figures summed over the instances; each is read before the line is
-# printed, so that a missing fuzzer_stats stops the run.
+# printed, so that a run in which no instance wrote its fuzzer_stats stops.
 figure() {
     awk -F' *: *' -v key="$1" '$1 == key { sum += $2 } END { print sum + 0 }' "$out"/*/fuzzer_stats
 }

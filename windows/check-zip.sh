@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: the nyilvantartas authors
 # SPDX-License-Identifier: MIT
-# tests/check-zip.sh ZIP: fails unless the Windows zip holds the exe, the
+# windows/check-zip.sh ZIP: fails unless the Windows zip holds the exe, the
 # launcher, README.txt, LICENSE.txt and THIRD-PARTY-NOTICES.txt at its top,
 # with no folder (Explorer's "Extract All" makes the folder), then runs the
 # dialog table, the exe's checks, the launcher's test and the notices' test
