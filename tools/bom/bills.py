@@ -7,6 +7,7 @@
   bills.py notices OUT
   bills.py zip ZIP VERSION OUT
   bills.py deb DEB OUT
+  bills.py spdx TARBALL OUT
 
 `guard` holds the link map and dpkg-query against the data: every archive
 member and start file that the link took is listed in one work, every one
@@ -17,8 +18,11 @@ package is installed at the data's version; it names every mismatch.
 CycloneDX 1.6 bill: the zip's and its exe's SHA-256, a component for each
 Debian package (its purl, once) with its works nested in it, and the
 works' dependency graph. `deb` writes the .deb's: its program's SHA-256
-and the packages of its Depends at the versions that dpkg reports. Bills
-are dated by SOURCE_DATE_EPOCH and carry a serial number derived from
+and the packages of its Depends at the versions that dpkg reports.
+`spdx` writes the tarball's: the SPDX document of `reuse spdx` over the
+unpacked tarball, with its two lines that reuse takes from the clock and
+from chance set from SOURCE_DATE_EPOCH and the tarball's hash. Bills are
+dated by SOURCE_DATE_EPOCH and carry a serial number derived from
 their content, so that they are the same from every build.
 """
 import datetime
@@ -31,6 +35,7 @@ import re
 import subprocess
 import sys
 import tarfile
+import tempfile
 import textwrap
 import tomllib
 import urllib.parse
@@ -207,19 +212,25 @@ def licences(expression, texts):
 def own():
     """The program's copyright line and its authors, from LICENSE."""
     with open(os.path.join(ROOT, "LICENSE"), encoding="utf-8") as f:
+        # REUSE-IgnoreStart
         line = re.search(r"^Copyright \(c\) [0-9]+ (.+)$", f.read(), re.M)
+        # REUSE-IgnoreEnd
     return line.group(0), line.group(1)
 
 
-def document(subject, components, dependencies, version):
+def timestamp():
     epoch = os.environ.get("SOURCE_DATE_EPOCH")
     if not epoch:
         sys.exit("bills: SOURCE_DATE_EPOCH is not set: the bill's time is the commit's")
     when = datetime.datetime.fromtimestamp(int(epoch), datetime.timezone.utc)
+    return when.strftime("%Y-%m-%dT%H:%M:%SZ")
+
+
+def document(subject, components, dependencies, version):
     body = {
         "bomFormat": "CycloneDX", "specVersion": "1.6", "version": 1,
         "metadata": {
-            "timestamp": when.strftime("%Y-%m-%dT%H:%M:%SZ"),
+            "timestamp": timestamp(),
             "authors": [{"name": own()[1]}],
             "tools": {"components": [{"type": "application", "name": "nyilvantartas bills.py",
                                       "version": version}]},
@@ -324,9 +335,27 @@ def deb_bill(deb, out):
     return write(document(subject, components, dependencies, fields["Version"]), out)
 
 
+def spdx(tarball, out):
+    with tempfile.TemporaryDirectory() as scratch:
+        subprocess.run(["tar", "-xzf", tarball, "-C", scratch], check=True)
+        (top,) = os.listdir(scratch)
+        done = subprocess.run(["reuse", "--root", os.path.join(scratch, top), "spdx"],
+                              capture_output=True, text=True)
+    if done.returncode:
+        sys.exit(f"bills: reuse spdx failed: {done.stderr.strip()}")
+    with open(tarball, "rb") as f:
+        name = uuid.uuid5(uuid.NAMESPACE_URL, hashlib.sha256(f.read()).hexdigest())
+    text = re.sub(r"^(DocumentNamespace: .*-v2\.1-)\S+$", rf"\g<1>{name}", done.stdout,
+                  count=1, flags=re.M)
+    text = re.sub(r"^Created: .*$", f"Created: {timestamp()}", text, count=1, flags=re.M)
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(text)
+    return 0
+
+
 def main(argv):
     commands = {("guard", 3): guard, ("notices", 3): notices, ("zip", 5): zip_bill,
-                ("deb", 4): deb_bill}
+                ("deb", 4): deb_bill, ("spdx", 4): spdx}
     command = commands.get((argv[1] if len(argv) > 1 else "", len(argv)))
     if command is None:
         print(__doc__.strip().split("\n\n")[1], file=sys.stderr)

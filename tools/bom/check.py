@@ -267,7 +267,9 @@ def check_spdx(text, tarball):
             continue
         content = files[path].decode("utf-8", errors="replace")
         paragraph = dep5.find_files_paragraph(path)
+        # REUSE-IgnoreStart
         holders = re.findall(r"^.*SPDX-FileCopyrightText: (.+?)\s*(?:-->|\*/)?$", content, re.M)
+        # REUSE-IgnoreEnd
         ids = re.findall(r"SPDX-License-Identifier: (\S+)", content)
         if paragraph:
             holders += paragraph.copyright.split("\n")
