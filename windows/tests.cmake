@@ -49,13 +49,13 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${native_tests_dir}/CT
 # A plain Windows machine must run the exe with nothing else installed: a
 # 32-bit console program that needs only Windows' own DLLs. Explorer shows
 # its version resource.
-execute_process(COMMAND ${PYTHON3} -c "import pefile" RESULT_VARIABLE pefile_missing
-                OUTPUT_QUIET ERROR_QUIET)
-if(pefile_missing)
+execute_process(COMMAND ${PYTHON3} -c "import pefile, debian.copyright"
+                RESULT_VARIABLE modules_missing OUTPUT_QUIET ERROR_QUIET)
+if(modules_missing)
     nyilvantartas_missing_tool(
-        "The Windows tests read the exe with pefile, but "
-        "`${PYTHON3} -c \"import pefile\"` failed (${pefile_missing})"
-        GROUP win32
+        "The Windows tests read the exe with pefile and Debian's copyright files with "
+        "python3-debian, but `${PYTHON3} -c \"import pefile, debian.copyright\"` failed "
+        "(${modules_missing})" GROUP win32
     )
 endif()
 add_test(

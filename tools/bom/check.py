@@ -295,32 +295,23 @@ def first_purl(bill):
 
 
 # The faults that the check must refuse, each planted alone: a name and
-# what it does to the bill.
+# what it does to the bill; both CycloneDX bills take the same, and each
+# one more of its own.
+CYCLONEDX = {
+    "a dropped component": lambda b: b["components"].pop(),
+    "a wrong hash": lambda b: b["components"][0]["hashes"][0].update(content="0" * 64),
+    "a wrong version": lambda b: first_purl(b).update(
+        purl=first_purl(b)["purl"].replace("@", "@1", 1)),
+    "a purl without its distro": lambda b: first_purl(b).update(
+        purl=first_purl(b)["purl"].replace("&distro=debian-12", "")),
+    "a component twice": lambda b: b["components"].append(copy.deepcopy(b["components"][-1])),
+}
 PLANTS = {
-    "zip": {
-        "a wrong licence": lambda b: first_work(b).update(
-            licenses=[{"license": {"id": "MIT"}}]),
-        "a dropped component": lambda b: b["components"].pop(),
-        "a wrong hash": lambda b: b["components"][0]["hashes"][0].update(content="0" * 64),
-        "a wrong version": lambda b: first_purl(b).update(
-            purl=first_purl(b)["purl"].replace("@", "@1", 1)),
-        "a purl without its distro": lambda b: first_purl(b).update(
-            purl=first_purl(b)["purl"].replace("&distro=debian-12", "")),
-        "a component twice": lambda b: b["components"].append(
-            copy.deepcopy(b["components"][-1])),
-    },
-    "deb": {
-        "a dropped component": lambda b: b["components"].pop(),
-        "a wrong hash": lambda b: b["components"][0]["hashes"][0].update(content="0" * 64),
-        "a wrong version": lambda b: first_purl(b).update(
-            purl=first_purl(b)["purl"].replace("@", "@1", 1)),
-        "a purl without its distro": lambda b: first_purl(b).update(
-            purl=first_purl(b)["purl"].replace("&distro=debian-12", "")),
-        "a component twice": lambda b: b["components"].append(
-            copy.deepcopy(b["components"][-1])),
-        "a build input": lambda b: b["components"].append(
-            dict(copy.deepcopy(b["components"][-1]), name="libstdc++-12-dev")),
-    },
+    "zip": {**CYCLONEDX, "a wrong licence": lambda b: first_work(b).update(
+        licenses=[{"license": {"id": "MIT"}}])},
+    "deb": {**CYCLONEDX, "a build input": lambda b: b["components"].append(
+        {"bom-ref": "libstdc++-12-dev", "type": "library", "name": "libstdc++-12-dev",
+         "supplier": {"name": "Debian"}})},
     "spdx": {
         "a wrong licence": lambda t: re.sub(r"^LicenseInfoInFile: MIT$", "LicenseInfoInFile: "
                                             "GPL-3.0-or-later", t, count=1, flags=re.M),
