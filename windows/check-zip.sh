@@ -4,10 +4,10 @@
 # windows/check-zip.sh ZIP: fails unless the Windows zip holds the exe, the
 # launcher, README.txt, LICENSE.txt and THIRD-PARTY-NOTICES.txt at its top,
 # with no folder (Explorer's "Extract All" makes the folder), then runs the
-# dialog table, the exe's checks, the launcher's test and the notices' test
-# and the bill of materials' tests against the files taken out of it and
-# the bill beside it, under Wine, with the win32 preset's
-# tests (built by its workflow).
+# dialog table, the exe's checks and the launcher's test against the
+# files taken out of it, and the bill's tests against the zip and the bill
+# beside it, under Wine, with the win32 preset's tests (built by its
+# workflow).
 set -euo pipefail
 zip=$(realpath "$1")
 cd "$(dirname "$0")/.."
@@ -24,9 +24,9 @@ trap 'rm -rf "$unpacked"' EXIT
 cmake -E chdir "$unpacked" cmake -E tar xf "$zip"
 export NYILVANTARTAS_TEST_PROGRAM=$unpacked/nyilvantartas.exe
 export NYILVANTARTAS_TEST_LAUNCHER=$unpacked/inditas.cmd
-export NYILVANTARTAS_TEST_NOTICES=$unpacked/THIRD-PARTY-NOTICES.txt
-# The zip's bill of materials lies beside it.
-export NYILVANTARTAS_TEST_BOM=${zip%.zip}.cdx.json
+# The zip and its bill of materials, which lies beside it, for the bill's
+# check and its validator.
+export NYILVANTARTAS_TEST_ZIP=$zip NYILVANTARTAS_TEST_BOM=${zip%.zip}.cdx.json
 [[ -f $NYILVANTARTAS_TEST_BOM ]] || fail "no bill of materials $NYILVANTARTAS_TEST_BOM"
 ctest --preset win32 -R DialogTable
 ctest --preset win32 -L zip

@@ -49,13 +49,13 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${native_tests_dir}/CT
 # A plain Windows machine must run the exe with nothing else installed: a
 # 32-bit console program that needs only Windows' own DLLs. Explorer shows
 # its version resource.
-execute_process(COMMAND ${PYTHON3} -c "import pefile" RESULT_VARIABLE pefile_missing
-                OUTPUT_QUIET ERROR_QUIET)
-if(pefile_missing)
+execute_process(COMMAND ${PYTHON3} -c "import pefile, debian.copyright"
+                RESULT_VARIABLE modules_missing OUTPUT_QUIET ERROR_QUIET)
+if(modules_missing)
     nyilvantartas_missing_tool(
-        "The Windows tests read the exe with pefile, but "
-        "`${PYTHON3} -c \"import pefile\"` failed (${pefile_missing})"
-        GROUP win32
+        "The Windows tests read the exe with pefile and Debian's copyright files with "
+        "python3-debian, but `${PYTHON3} -c \"import pefile, debian.copyright\"` failed "
+        "(${modules_missing})" GROUP win32
     )
 endif()
 add_test(
@@ -81,21 +81,26 @@ set_tests_properties(windows.launcher PROPERTIES FIXTURES_REQUIRED wine)
 # runs against the files taken out of it.
 set_tests_properties(windows.exe_imports_and_version windows.launcher PROPERTIES LABELS zip)
 
-# The notices hold every component of the inventory, in a reader's words; the
-# bill of materials names every object that the map shows taken, checked
-# apart from the code that wrote it, and passes the strict validator of the
-# CycloneDX library (installed from package-lock.json by npm ci into the
-# build folder, with npm's cache there too: the home stays untouched).
-add_test(
-    NAME windows.third_party_notices
-    COMMAND ${PYTHON3} ${PROJECT_SOURCE_DIR}/tools/check-bom.py notices
-            ${NYILVANTARTAS_INVENTORY} ${NYILVANTARTAS_NOTICES}
-)
-add_test(
-    NAME windows.bom_against_map
-    COMMAND ${PYTHON3} ${PROJECT_SOURCE_DIR}/tools/check-bom.py map ${NYILVANTARTAS_MAP}
-            ${NYILVANTARTAS_EXE_BOM} ${CMAKE_AR} ${CMAKE_NM}
-)
+# The guard of the reviewed data, as the build runs it. Then the zip that
+# cpack makes, packed here, and its bill: held against the link map, the
+# archives, the Debian copyright files and dpkg-query apart from the data
+# (tools/bom/check.py), with each fault of its table of plants refused;
+# and the strict validator of the CycloneDX library (installed from
+# package-lock.json by npm ci into the build folder, with npm's cache there
+# too: the home stays untouched).
+add_test(NAME windows.third_party_guard COMMAND ${bills} guard ${NYILVANTARTAS_MAP})
+set(pack ${CMAKE_CURRENT_BINARY_DIR}/pack)
+set(zip ${pack}/${NYILVANTARTAS_ZIP_NAME}.zip)
+add_test(NAME windows.pack
+         COMMAND ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake -B ${pack})
+set_tests_properties(windows.pack PROPERTIES FIXTURES_SETUP zip)
+set(check ${PYTHON3} ${PROJECT_SOURCE_DIR}/tools/bom/check.py)
+add_test(NAME windows.bill_check
+         COMMAND ${check} zip ${pack}/${NYILVANTARTAS_ZIP_NAME}.cdx.json ${zip}
+                 ${NYILVANTARTAS_MAP} ${CMAKE_OBJDUMP} ${CMAKE_NM})
+add_test(NAME windows.bill_plants
+         COMMAND ${check} plants zip ${pack}/${NYILVANTARTAS_ZIP_NAME}.cdx.json ${zip}
+                 ${NYILVANTARTAS_MAP} ${CMAKE_OBJDUMP} ${CMAKE_NM})
 nyilvantartas_find_tool(NODE NAMES node GROUP bom
                         WHY "The bills of materials are validated with node")
 nyilvantartas_find_tool(NPM NAMES npm GROUP bom
@@ -113,27 +118,9 @@ add_custom_command(
     VERBATIM
 )
 add_custom_target(bom_validator ALL DEPENDS ${validator}/node_modules/.package-lock.json)
-set(validate ${CMAKE_COMMAND} -E env NODE_PATH=${validator}/node_modules
-    ${NODE} ${PROJECT_SOURCE_DIR}/tools/bom/validate.js)
-add_test(NAME windows.bom_valid COMMAND ${validate} ${NYILVANTARTAS_EXE_BOM})
-# The validator is no rubber stamp: the bill with a licence id that SPDX's
-# list lacks is refused, by the schema's list of ids.
-add_test(
-    NAME windows.bom_rejects_unknown_licence
-    COMMAND ${CMAKE_COMMAND} -DBOM=${NYILVANTARTAS_EXE_BOM}
-            -DOUT=${CMAKE_CURRENT_BINARY_DIR}/wrong-licence.cdx.json
-            "-DVALIDATE=${validate}" -P ${CMAKE_CURRENT_SOURCE_DIR}/check-bom-rejects.cmake
-)
-# The inventory of small links: two members of one name, fast_float, and
-# the posix thread model's winpthreads; and a planted wrong classification
-# that the independent check must refuse.
-nyilvantartas_find_tool(CXX_POSIX NAMES i686-w64-mingw32-g++-posix GROUP win32
-                        WHY "The inventory's test links by the posix thread model too")
-add_test(
-    NAME windows.inventory_cases
-    COMMAND ${PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/inventory-cases.py
-            ${CMAKE_CURRENT_BINARY_DIR}/inventory-cases ${CMAKE_OBJDUMP} ${CMAKE_NM} ${CMAKE_AR}
-            ${CMAKE_CXX_COMPILER} ${CXX_POSIX}
-)
-set_tests_properties(windows.third_party_notices windows.bom_against_map windows.bom_valid
-                     PROPERTIES LABELS zip)
+add_test(NAME windows.bill_valid
+         COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${validator}/node_modules
+                 ${NODE} ${PROJECT_SOURCE_DIR}/tools/bom/validate.js
+                 ${pack}/${NYILVANTARTAS_ZIP_NAME}.cdx.json)
+set_tests_properties(windows.bill_check windows.bill_plants windows.bill_valid
+                     PROPERTIES FIXTURES_REQUIRED zip LABELS zip)
