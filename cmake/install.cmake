@@ -1,9 +1,7 @@
 # SPDX-FileCopyrightText: the nyilvantartas authors
 # SPDX-License-Identifier: MIT
 # What `cmake --install` puts where on Linux: the program, its manual pages
-# and its documents. The Debian package (NYILVANTARTAS_DEB) leaves LICENSE
-# and CHANGELOG.md to debian/, whose copyright file and changelog come from
-# them, and its helpers compress what policy asks.
+# and its documents, under the GNUInstallDirs folders that a caller may set.
 include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -18,8 +16,4 @@ install(FILES ${PROJECT_BINARY_DIR}/man/nyilvantartas.1 DESTINATION ${CMAKE_INST
 install(FILES ${PROJECT_BINARY_DIR}/man/hu/nyilvantartas.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/hu/man1)
 
-if(NYILVANTARTAS_DEB)
-    install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-else()
-    install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
+install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -5,8 +5,8 @@
 # SOURCE_DATE_EPOCH (string(TIMESTAMP) and CPack honour it), unless the
 # caller sets it. A source tree that git archive made (a release tarball, a
 # forge's download) carries that time in cmake/source-date-epoch.cmake,
-# where git writes it; a checkout has it from git log. dpkg-buildpackage
-# sets SOURCE_DATE_EPOCH itself, from debian/changelog.
+# where git writes it; a checkout has it from git log. A distribution's
+# package build sets SOURCE_DATE_EPOCH itself.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     include(${CMAKE_CURRENT_LIST_DIR}/source-date-epoch.cmake)
     set(epoch "${NYILVANTARTAS_ARCHIVE_EPOCH}")
@@ -21,7 +21,7 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
             # A package must be the same from every build; the program alone
             # may carry the day of its build in its manual pages.
             set(mode WARNING)
-            if(WIN32 OR NYILVANTARTAS_DEB)
+            if(WIN32)
                 set(mode FATAL_ERROR)
             endif()
             message(${mode}

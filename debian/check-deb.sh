@@ -28,7 +28,7 @@ quiet "${apt[@]}" install --no-install-recommends "$deb"
 
 program=$(command -v nyilvantartas) || fail "nyilvantartas is not on the PATH"
 [[ $program == /usr/bin/nyilvantartas ]] || fail "nyilvantartas on the PATH is $program"
-NYILVANTARTAS_TEST_PROGRAM=$program ctest --preset deb -L dialog
+NYILVANTARTAS_TEST_PROGRAM=$program ctest --test-dir build/deb --output-on-failure -L dialog
 
 [[ $(man -w nyilvantartas) == /usr/share/man/man1/nyilvantartas.1.gz ]] || fail "no English page"
 [[ $(man -L hu -w nyilvantartas) == /usr/share/man/hu/man1/nyilvantartas.1.gz ]] || fail "no Hungarian page"
