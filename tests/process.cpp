@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/pidfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -21,6 +20,14 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// glibc 2.36-9+deb12u14's <sys/pidfd.h> (Debian 12's main suite) lacks
+// __BEGIN_DECLS, so C++ would give pidfd_open C++ linkage and the link
+// would fail; the fixed header's own extern "C" nests harmlessly. What it
+// includes, <fcntl.h> and <csignal>'s siginfo_t, comes first, outside.
+extern "C" {
+#include <sys/pidfd.h>
+}
 
 namespace nyt {
 
