@@ -31,8 +31,9 @@ yardsticks=$work/bench
 # The Debian package's program, every library linked dynamically, and the
 # C dialog and the C++ floor beside it (the floor also binding lazily), all
 # built by debian/rules with Debian's hardening flags (its build also runs
-# the tests).
-debian/rules build >/dev/null
+# the tests). Its target is build-arch: make takes "build" for the build
+# folder, which the bench preset has just made, and would do nothing.
+debian/rules build-arch >/dev/null
 packaged=$root/build/deb/nyilvantartas
 hardened_c=$root/build/deb/bench/c_dialog
 floor=$root/build/deb/bench/iostream_floor
