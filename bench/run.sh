@@ -29,16 +29,23 @@ cmake --build --preset bench >/dev/null
 program=$work/nyilvantartas
 yardsticks=$work/bench
 # The Debian package's program, every library linked dynamically, and the
-# C dialog beside it, both built by debian/rules with Debian's hardening
-# flags (its build also runs the tests).
-debian/rules build >/dev/null
+# C dialog and the C++ floor beside it (the floor also binding lazily), all
+# built by debian/rules with Debian's hardening flags (its build also runs
+# the tests). Its target is build-arch: make takes "build" for the build
+# folder, which the bench preset has just made, and would do nothing.
+debian/rules build-arch >/dev/null
 packaged=$root/build/deb/nyilvantartas
 hardened_c=$root/build/deb/bench/c_dialog
+floor=$root/build/deb/bench/iostream_floor
+lazy_floor=$root/build/deb/bench/iostream_floor_lazy
 
 # Inputs: the typical dialog, bulk registers of 100 IDs each, and a million
-# rejected counts followed by 0.
-printf '3\n25\n17\n1\n' >"$work/typical.txt"
-: >"$work/empty.txt"
+# rejected counts followed by 0, made anew for each run beside the build and
+# removed at its end.
+inputs=$(mktemp -d "$work/inputs.XXXXXX")
+trap 'rm -rf "$inputs"' EXIT
+printf '3\n25\n17\n1\n' >"$inputs/typical.txt"
+: >"$inputs/empty.txt"
 bulk() {  # bulk FILE BYTES_PER_ID
     {
         echo 100
@@ -49,12 +56,11 @@ bulk() {  # bulk FILE BYTES_PER_ID
         done
     } >"$1"
 }
-[[ -s $work/bulk-4.txt ]] || bulk "$work/bulk-4.txt" $((40 * 1024))
-[[ -s $work/bulk-40.txt ]] || bulk "$work/bulk-40.txt" $((400 * 1024))
-[[ -s $work/bulk-400.txt ]] || bulk "$work/bulk-400.txt" $((4 * 1024 * 1024))
-[[ -s $work/rejections.txt ]] ||
-    awk 'BEGIN { for (k = 0; k < 1000000; ++k) printf (k % 2 ? "101 " : "x\n"); print 0 }' \
-        >"$work/rejections.txt"
+bulk "$inputs/bulk-4.txt" $((40 * 1024))
+bulk "$inputs/bulk-40.txt" $((400 * 1024))
+bulk "$inputs/bulk-400.txt" $((4 * 1024 * 1024))
+awk 'BEGIN { for (k = 0; k < 1000000; ++k) printf (k % 2 ? "101 " : "x\n"); print 0 }' \
+    >"$inputs/rejections.txt"
 
 instructions() {  # instructions PROGRAM INPUT (an empty input ends the run with status 1)
     { env -i valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" <"$2" 2>&1 >/dev/null ||
@@ -86,27 +92,39 @@ printf '|%s|%s|%s|%s|%s|%s|\n' -------------------------------------------------
     ---------------- -------- ---------- ---------
 
 # 1. The typical run, against the C dialog.
-a=$(instructions "$program" "$work/typical.txt")
-b=$(instructions "$yardsticks/c_dialog" "$work/typical.txt")
+a=$(instructions "$program" "$inputs/typical.txt")
+b=$(instructions "$yardsticks/c_dialog" "$inputs/typical.txt")
 row "typical run: instructions" "$a" "$b" "$(ratio "$a" "$b")" "<= 0.75"
-deb_typical=$(instructions "$packaged" "$work/typical.txt")
+deb_typical=$(instructions "$packaged" "$inputs/typical.txt")
 row "typical run: instructions, .deb build" "$deb_typical" "$b" "$(ratio "$deb_typical" "$b")"
-a=$(instructions "$program" "$work/empty.txt")
-b=$(instructions "$yardsticks/c_dialog" "$work/empty.txt")
+a=$(instructions "$program" "$inputs/empty.txt")
+b=$(instructions "$yardsticks/c_dialog" "$inputs/empty.txt")
 row "start-up alone: instructions" "$a" "$b" "$(ratio "$a" "$b")"
-deb_empty=$(instructions "$packaged" "$work/empty.txt")
+deb_empty=$(instructions "$packaged" "$inputs/empty.txt")
 row "start-up alone: instructions, .deb build" "$deb_empty" "$b" "$(ratio "$deb_empty" "$b")"
 # The .deb build is hardened (Debian's build flags); so is this C dialog,
 # so that hardening's cost falls on both sides.
-b=$(instructions "$hardened_c" "$work/typical.txt")
+b=$(instructions "$hardened_c" "$inputs/typical.txt")
 row "typical run: instructions, hardened .deb vs hardened C" "$deb_typical" "$b" \
     "$(ratio "$deb_typical" "$b")"
-b=$(instructions "$hardened_c" "$work/empty.txt")
+b=$(instructions "$hardened_c" "$inputs/empty.txt")
 row "start-up alone: instructions, hardened .deb vs hardened C" "$deb_empty" "$b" \
     "$(ratio "$deb_empty" "$b")"
-read -r ms_a _ ms_b _ <<<"$(alternate "$rounds" "$work/typical.txt" pipe "$program" "$yardsticks/c_dialog")"
+# Against the least that a C++ program with streams does, built the same way:
+# what the .deb's program pays beyond linking libstdc++ and using its
+# streams; and that floor binding its symbols lazily, against bind-now.
+b=$(instructions "$floor" "$inputs/typical.txt")
+row "typical run: instructions, .deb vs C++ streams floor" "$deb_typical" "$b" \
+    "$(ratio "$deb_typical" "$b")"
+b=$(instructions "$floor" "$inputs/empty.txt")
+row "start-up alone: instructions, .deb vs C++ streams floor" "$deb_empty" "$b" \
+    "$(ratio "$deb_empty" "$b")"
+a=$(instructions "$lazy_floor" "$inputs/typical.txt")
+b=$(instructions "$floor" "$inputs/typical.txt")
+row "typical run: instructions, floor lazy vs bind-now" "$a" "$b" "$(ratio "$a" "$b")"
+read -r ms_a _ ms_b _ <<<"$(alternate "$rounds" "$inputs/typical.txt" pipe "$program" "$yardsticks/c_dialog")"
 row "typical run: wall ms (piped)" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")"
-read -r ms_a _ ms_b _ <<<"$(alternate "$rounds" "$work/typical.txt" pipe "$packaged" "$hardened_c")"
+read -r ms_a _ ms_b _ <<<"$(alternate "$rounds" "$inputs/typical.txt" pipe "$packaged" "$hardened_c")"
 row "typical run: wall ms (piped), hardened .deb vs hardened C" "$ms_a" "$ms_b" \
     "$(ratio "$ms_a" "$ms_b")"
 
@@ -117,7 +135,7 @@ read -r base_ms base_rss floor_ms floor_rss <<<"$(alternate "$rounds" /dev/null 
 row "start-up alone: wall ms / peak KiB" "$base_ms / $base_rss" "$floor_ms / $floor_rss" ""
 declare -A per_mib floor_per_mib
 for mib in 4 40 400; do
-    input=$work/bulk-$mib.txt
+    input=$inputs/bulk-$mib.txt
     kib=$(( $(stat -c %s "$input") / 1024 ))
     read -r ms_a rss_a ms_b rss_b <<<"$(alternate "$bulk_rounds" "$input" file "$program" "$yardsticks/c_slurp")"
     row "bulk $mib MiB: wall ms" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")" "<= 2"
@@ -136,5 +154,5 @@ row "bulk: ms per MiB less start-up, 4/40/400" "${per_mib[4]}/${per_mib[40]}/${p
     "$(ratio "$hi" "$lo")" "<= 1.2"
 
 # 3. A million rejected counts, then 0, against the C dialog.
-read -r ms_a _ ms_b _ <<<"$(alternate "$bulk_rounds" "$work/rejections.txt" file "$program" "$yardsticks/c_dialog")"
+read -r ms_a _ ms_b _ <<<"$(alternate "$bulk_rounds" "$inputs/rejections.txt" file "$program" "$yardsticks/c_dialog")"
 row "million rejections: wall ms" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")" "<= 1.1"

@@ -33,7 +33,8 @@ namespace {
 struct Piece {
     std::string text;
     int line;
-    std::string intro = {};  // a block's: the text that leads to it
+    std::string intro = {};   // a block's: the text that leads to it
+    std::string source = {};  // a manual page's: its line as written, escapes and all
 };
 
 // The blocks of example text (fenced, .EX, indented), and the quotes.
@@ -174,16 +175,16 @@ Pieces from_manual_page(const std::vector<std::string>& lines)
                     const std::size_t roman = args[a].find("\\fR");
                     quote += unroff("\\fI" + args[a].substr(0, roman));
                     if (roman != std::string::npos) {
-                        pieces.quotes.push_back({quote, number});
+                        pieces.quotes.push_back({quote, number, {}, line});
                         quote.clear();
                     }
                 } else if (!quote.empty()) {
-                    pieces.quotes.push_back({quote, number});
+                    pieces.quotes.push_back({quote, number, {}, line});
                     quote.clear();
                 }
             }
             if (!quote.empty()) {
-                pieces.quotes.push_back({quote, number});
+                pieces.quotes.push_back({quote, number, {}, line});
             }
         }
     }
@@ -348,10 +349,16 @@ Pieces checked(const std::string& path, const std::vector<std::string>& lines,
             continue;
         }
         for (std::size_t k = 0; k < block_lines.size(); ++k) {
+            const int number = block.line + static_cast<int>(k);
             std::vector<Piece> quoted;
-            quotes_in(block_lines[k], block.line + static_cast<int>(k), {}, quoted);
+            quotes_in(block_lines[k], number, {}, quoted);
             if (quoted.empty()) {
-                quoted.push_back({block_lines[k], block.line + static_cast<int>(k)});
+                quoted.push_back({block_lines[k], number});
+            }
+            if (manual) {
+                for (Piece& quote : quoted) {
+                    quote.source = lines[static_cast<std::size_t>(number) - 1];
+                }
             }
             pieces.quotes.insert(pieces.quotes.end(), quoted.begin(), quoted.end());
         }
@@ -527,9 +534,11 @@ TEST_P(Documents, ShowTheProgramsOwnDialog)
     ASSERT_FALSE(lines.empty()) << path << " cannot be read";
     const Pieces pieces = checked(path, lines, banner());
 
+    // The quote as the document has it: a manual page's line as written.
     for (const Piece& quote : stale(pieces.quotes)) {
-        ADD_FAILURE() << path << ":" << quote.line << ": " << testing::PrintToString(quote.text)
-                      << " is not what the program writes";
+        ADD_FAILURE() << path << ":" << quote.line << ": \""
+                      << (quote.source.empty() ? quote.text : quote.source)
+                      << "\" is not what the program writes";
     }
 
     // Without its answers and their line ends, a sample is what the program

@@ -6,9 +6,10 @@
 # from another folder, with it and the exe in a folder whose path has
 # blanks, accents and cmd's signs, and fails unless it writes the exe's own
 # bytes and ends with the exe's exit status, whatever ERRORLEVEL the
-# environment holds, and a double-click's window waits for a key; and,
-# where the exe is missing, its path too long or cmd cannot start it,
-# unless it says so and ends with 9009. NYILVANTARTAS_TEST_LAUNCHER and
+# environment holds, and a double-click's window waits for a key, also
+# when one cmd window runs it again and again; and, where the exe is
+# missing, its path too long or cmd cannot start it, unless it says so and
+# ends with 9009. NYILVANTARTAS_TEST_LAUNCHER and
 # NYILVANTARTAS_TEST_PROGRAM in the environment name other files to check
 # (the zip's).
 set -euo pipefail
@@ -181,6 +182,38 @@ cannot_start() {
 cannot_start "$missing" 'it is not in this' 'nincs ebben a'
 cannot_start "$too_long" 'it is not in this' 'nincs ebben a'
 cannot_start "$one_less" 'it is in this folder' 'ebben a mappaban van'
+
+# Started again and again in one cmd window, as one types inditas there, the
+# launcher runs the exe each time: where a substring past a value's end
+# reads, Wine's cmd gives what an earlier command left, such as a longer
+# path. A script runs it, with the typical answers, in one cmd: in a folder
+# whose exe's path is 200 characters, then three times in the first folder,
+# and writes each status (which Wine's call makes 0 or 1).
+long_folder 200
+answer "3 25 17 1" | "${run[@]}" "$dir/nyilvantartas.exe" >exe.out 2>exe.err
+answer "3 25 17 1" >"$work/answers.txt"
+again=(1 2 3 4)
+{
+    printf '%s\r\n' '@echo off'
+    for n in "${again[@]}"; do
+        folder=nyt_test_folder
+        ((n > 1)) || folder=nyt_test_long
+        printf '%s\r\n' "pushd \"%$folder%\"" \
+            "call inditas <\"%~dp0answers.txt\" >\"%~dp0out$n.txt\" 2>\"%~dp0err$n.txt\"" \
+            ">\"%~dp0status$n.txt\" echo %errorlevel%" popd
+    done
+} >"$work/again.cmd"
+env -u CMDCMDLINE -u ERRORLEVEL "nyt_test_folder=$("${run[@]}" winepath -w "$dir" | tr -d '\r')" \
+    "nyt_test_long=$("${run[@]}" winepath -w "$long" | tr -d '\r')" \
+    "${run[@]}" "$work/again.cmd" </dev/null >/dev/null 2>&1 || true
+for n in "${again[@]}"; do
+    what="the launcher's run $n of ${#again[@]} in one cmd window"
+    [[ -s $work/status$n.txt ]] || fail "$what wrote no status"
+    rc=$(tr -d '\r\n ' <"$work/status$n.txt")
+    [[ $rc == 0 ]] || fail "$what ended with $rc, not 0; it wrote to stderr: $(cat "$work/err$n.txt")"
+    cmp "$work/out$n.txt" exe.out || fail "$what wrote other bytes than the exe"
+    cmp "$work/err$n.txt" exe.err || fail "$what wrote other bytes to stderr than the exe"
+done
 
 # In a console (Wine has one on a terminal) the launcher puts back the code
 # page that it found, here one that is neither 1250 nor Wine's first.
