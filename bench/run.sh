@@ -15,7 +15,7 @@
 # still ends the script with status 0.
 #
 # Needs: valgrind, a C compiler (gcc), and what the release build and the
-# Debian package's need (tools/install-packages build test deb bench).
+# Debian package's need (tools/install-packages build test bench).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-63}
