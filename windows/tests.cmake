@@ -83,11 +83,11 @@ set_tests_properties(windows.exe_imports_and_version windows.launcher PROPERTIES
 
 # The guard of the reviewed data, as the build runs it. Then the zip that
 # cpack makes, packed here, and its bill: held against the link map, the
-# archives, the Debian copyright files and dpkg-query apart from the data
-# (tools/bom/check.py), with each fault of its table of plants refused;
-# and the strict validator of the CycloneDX library (installed from
-# package-lock.json by npm ci into the build folder, with npm's cache there
-# too: the home stays untouched).
+# archives, the Debian copyright files and the installed versions, apart
+# from the data (tools/bom/check.py), with each fault of its table of
+# plants refused; and the strict validator of the CycloneDX library
+# (installed from package-lock.json by npm ci into the build folder, with
+# npm's cache there too: the home stays untouched).
 add_test(NAME windows.third_party_guard COMMAND ${bills} guard ${NYILVANTARTAS_MAP})
 set(pack ${CMAKE_CURRENT_BINARY_DIR}/pack)
 set(zip ${pack}/${NYILVANTARTAS_ZIP_NAME}.zip)
