@@ -218,6 +218,11 @@ def own():
     return line.group(0), line.group(1)
 
 
+def ours():
+    """The supplier of the program and of its packages: its authors."""
+    return {"name": own()[1]}
+
+
 def timestamp():
     epoch = os.environ.get("SOURCE_DATE_EPOCH")
     if not epoch:
@@ -262,7 +267,7 @@ def zip_bill(zip_path, version, out):
     supplier = {"name": data["supplier"], "url": [data["supplier-url"]]}
     line, _ = own()
     program = {"bom-ref": "nyilvantartas.exe", "type": "application", "name": "nyilvantartas.exe",
-               "version": version, "hashes": sha256(exe), "copyright": line,
+               "supplier": ours(), "version": version, "hashes": sha256(exe), "copyright": line,
                "licenses": [{"license": {"id": "MIT"}}]}
     components = [program]
     for name, package in data["packages"].items():
@@ -292,8 +297,8 @@ def zip_bill(zip_path, version, out):
                         key for key, w in data["works"].items() if "headers" in w]}]
     dependencies += [{"ref": key, "dependsOn": w.get("uses", [])}
                      for key, w in data["works"].items()]
-    subject = {"bom-ref": name, "type": "file", "name": name, "version": version,
-               "hashes": sha256(zipped)}
+    subject = {"bom-ref": name, "type": "file", "name": name, "supplier": ours(),
+               "version": version, "hashes": sha256(zipped)}
     return write(document(subject, components, dependencies, version), out)
 
 
@@ -324,12 +329,13 @@ def deb_bill(deb, out):
                            "purl": ref})
     path = f"/usr/bin/{fields['Package']}"
     components.insert(0, {"bom-ref": path, "type": "application", "name": path,
-                          "version": fields["Version"], "hashes": sha256(program),
-                          "copyright": own()[0], "licenses": [{"license": {"id": "MIT"}}]})
+                          "supplier": ours(), "version": fields["Version"],
+                          "hashes": sha256(program), "copyright": own()[0],
+                          "licenses": [{"license": {"id": "MIT"}}]})
     name = os.path.basename(deb)
     with open(deb, "rb") as f:
-        subject = {"bom-ref": name, "type": "file", "name": name, "version": fields["Version"],
-                   "hashes": sha256(f.read())}
+        subject = {"bom-ref": name, "type": "file", "name": name, "supplier": ours(),
+                   "version": fields["Version"], "hashes": sha256(f.read())}
     dependencies = [{"ref": name, "dependsOn": [path]}, {"ref": path, "dependsOn": refs}]
     dependencies += [{"ref": r, "dependsOn": []} for r in refs]
     return write(document(subject, components, dependencies, fields["Version"]), out)

@@ -89,9 +89,9 @@ def common(bill, said):
     if not meta.get("timestamp") or not (meta.get("authors") or meta.get("tools")):
         said.append("no time, or neither author nor tool")
     refs, purls = [], []
-    for c in walk(bill.get("components", [])):
+    for c in walk([meta.get("component", {})] + bill.get("components", [])):
         refs.append(c.get("bom-ref"))
-        if c.get("type") == "library" and not c.get("supplier", {}).get("name"):
+        if not c.get("supplier", {}).get("name"):
             said.append(f"{c.get('name')}: no supplier")
         if "purl" not in c:
             continue
@@ -305,6 +305,7 @@ CYCLONEDX = {
     "a purl without its distro": lambda b: first_purl(b).update(
         purl=first_purl(b)["purl"].replace("&distro=debian-12", "")),
     "a component twice": lambda b: b["components"].append(copy.deepcopy(b["components"][-1])),
+    "a component without its supplier": lambda b: b["components"][0].pop("supplier"),
 }
 PLANTS = {
     "zip": {**CYCLONEDX, "a wrong licence": lambda b: first_work(b).update(
