@@ -102,23 +102,22 @@ b=$(instructions "$yardsticks/c_dialog" "$inputs/empty.txt")
 row "start-up alone: instructions" "$a" "$b" "$(ratio "$a" "$b")"
 deb_empty=$(instructions "$packaged" "$inputs/empty.txt")
 row "start-up alone: instructions, .deb build" "$deb_empty" "$b" "$(ratio "$deb_empty" "$b")"
+# versus WHAT YARDSTICK: the .deb's typical run and its start-up alone,
+# against a yardstick built as the .deb is.
+versus() {
+    local b
+    b=$(instructions "$2" "$inputs/typical.txt")
+    row "typical run: instructions, $1" "$deb_typical" "$b" "$(ratio "$deb_typical" "$b")"
+    b=$(instructions "$2" "$inputs/empty.txt")
+    row "start-up alone: instructions, $1" "$deb_empty" "$b" "$(ratio "$deb_empty" "$b")"
+}
 # The .deb build is hardened (Debian's build flags); so is this C dialog,
 # so that hardening's cost falls on both sides.
-b=$(instructions "$hardened_c" "$inputs/typical.txt")
-row "typical run: instructions, hardened .deb vs hardened C" "$deb_typical" "$b" \
-    "$(ratio "$deb_typical" "$b")"
-b=$(instructions "$hardened_c" "$inputs/empty.txt")
-row "start-up alone: instructions, hardened .deb vs hardened C" "$deb_empty" "$b" \
-    "$(ratio "$deb_empty" "$b")"
+versus "hardened .deb vs hardened C" "$hardened_c"
 # Against the least that a C++ program with streams does, built the same way:
 # what the .deb's program pays beyond linking libstdc++ and using its
 # streams; and that floor binding its symbols lazily, against bind-now.
-b=$(instructions "$floor" "$inputs/typical.txt")
-row "typical run: instructions, .deb vs C++ streams floor" "$deb_typical" "$b" \
-    "$(ratio "$deb_typical" "$b")"
-b=$(instructions "$floor" "$inputs/empty.txt")
-row "start-up alone: instructions, .deb vs C++ streams floor" "$deb_empty" "$b" \
-    "$(ratio "$deb_empty" "$b")"
+versus ".deb vs C++ streams floor" "$floor"
 a=$(instructions "$lazy_floor" "$inputs/typical.txt")
 b=$(instructions "$floor" "$inputs/typical.txt")
 row "typical run: instructions, floor lazy vs bind-now" "$a" "$b" "$(ratio "$a" "$b")"
