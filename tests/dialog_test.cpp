@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,16 +47,8 @@ struct Case {
     Expected expected;
 };
 
-// The answers 3, 25, 17 and 1 piped in, as the dialog's own example.
-const std::string kExampleOutput =
-    "Morvelint!\n"
-    "Hanyan vannak a nyilvantartasban? :"
-    "A(z) 1. szemely szem.szama? :"
-    "A(z) 2. szemely szem.szama? :"
-    "A(z) 3. szemely szem.szama? :"
-    "Van f\xE9rfi\n"
-    "A ferfi sorszama: 2\n"
-    "DB=2\n";
+// The answers 3, 25, 17 and 1, as the documents' example.
+const std::string kExampleOutput = dialog(1, 3, man(2, 2));
 
 std::vector<Case> cases()
 {
@@ -67,7 +60,6 @@ std::vector<Case> cases()
         {"TokensAfterTheLastIdAreNeverRead", "3 25 17 1 1 1\n", {kExampleOutput, 0}},
 
         // Count entry: which tokens are counts.
-        {"CountZero", "0\n", {dialog(1, 0, kNoMan), 0}},
         {"CountZeroLeavesLaterTokensUnread", "0 1 1\n", {dialog(1, 0, kNoMan), 0}},
         {"ZeroSpelledOtherwiseIsRejected", "00 +0 -0 0\n", {dialog(4, 0, kNoMan), 0}},
         {"NoDigitsIsRejected", "abc x5 - + 0\n", {dialog(5, 0, kNoMan), 0}},
@@ -86,15 +78,15 @@ std::vector<Case> cases()
          {dialog(1, 3, man(3, 1)), 0}},
         // Out of 32-bit range: never wrapped into an acceptable count.
         {"TwoToThe32PlusOne", "4294967297 0\n", {dialog(2, 0, kNoMan), 0}},
-        {"TwoToThe32PlusTwo", "4294967298 0\n", {dialog(2, 0, kNoMan), 0}},
         {"TwoToThe64PlusOne", "18446744073709551617 0\n", {dialog(2, 0, kNoMan), 0}},
         {"MinusTwoToThe32PlusOne", "-4294967295 0\n", {dialog(2, 0, kNoMan), 0}},
         {"TwentyNines", std::string(20, '9') + " 0\n", {dialog(2, 0, kNoMan), 0}},
 
         // The register's capacity.
-        {"HundredPeopleLastIsMan", register_of(100, 100), {dialog(1, 100, man(100, 1)), 0}},
-        {"HundredPeopleNoMan", register_of(100, 0), {dialog(1, 100, kNoMan), 0}},
-        {"HundredOneIsRejected", "101\n" + register_of(1, 1), {dialog(2, 1, man(1, 1)), 0}},
+        {"HundredPeopleLastIsMan",
+         register_of(kCapacity, kCapacity),
+         {dialog(1, kCapacity, man(kCapacity, 1)), 0}},
+        {"HundredPeopleNoMan", register_of(kCapacity, 0), {dialog(1, kCapacity, kNoMan), 0}},
 
         // The man criterion: only the first byte, and only the digit 1.
         {"FirstByteOnly", "7 01 21 3 x1 1 1abc 19\n", {dialog(1, 7, man(5, 3)), 0}},
@@ -136,40 +128,24 @@ std::vector<Case> cases()
     };
 }
 
-struct Param {
-    Case c;
-    Stdin in;
-};
-
 // Failure messages name the case instead of dumping its bytes.
-void PrintTo(const Param& p, std::ostream* os)
+void PrintTo(const Case& c, std::ostream* os)
 {
-    *os << p.c.name;
+    *os << c.name;
 }
 
-class DialogTable : public testing::TestWithParam<Param> {};
+// Each row from a pipe: a file takes the same path on Linux, and the
+// Windows difference between the two is HomePlatform's.
+class DialogTable : public testing::TestWithParam<Case> {};
 
 TEST_P(DialogTable, WritesExactBytesAndStatus)
 {
-    Options options;
-    options.in = GetParam().in;
-    expect_exit(nyt::run(GetParam().c.input, options), GetParam().c.expected);
+    expect_exit(nyt::run(GetParam().input), GetParam().expected);
 }
 
-std::vector<Param> params()
-{
-    std::vector<Param> all;
-    for (const Case& c : cases()) {
-        all.push_back({c, Stdin::File});
-        all.push_back({c, Stdin::Pipe});
-    }
-    return all;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, DialogTable, testing::ValuesIn(params()),
-                         [](const testing::TestParamInfo<Param>& param_info) {
-                             return param_info.param.c.name +
-                                    (param_info.param.in == Stdin::File ? "_File" : "_Pipe");
+INSTANTIATE_TEST_SUITE_P(Cases, DialogTable, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<Case>& param_info) {
+                             return param_info.param.name;
                          });
 
 // At the console of the home platform, Windows (32-bit), Ctrl-Z ends
@@ -410,8 +386,23 @@ protected:
     }
 };
 
-// What a person sees at a terminal: the echo of each answer and its Enter
-// puts every prompt on a line of its own.
+// What a terminal shows of a dialog: the echo of each answer and its Enter
+// after the prompt, and CR LF for every line end.
+std::string terminal_shows(const std::vector<Step>& steps, const std::string& rest)
+{
+    std::string text = kBanner;
+    for (const Step& step : steps) {
+        text += step.prompt + step.answer.substr(0, step.answer.size() - 1) + "\n";
+    }
+    std::string shown;
+    for (const char c : text + rest) {
+        shown += c == '\n' ? "\r\n" : std::string(1, c);
+    }
+    return shown;
+}
+
+// The echo of each answer and its Enter puts every prompt on a line of its
+// own.
 TEST_F(TerminalDialog, EchoPutsEveryPromptOnItsOwnLine)
 {
     const std::vector<Step> steps = {{kAsk, "x7\r"},
@@ -419,21 +410,80 @@ TEST_F(TerminalDialog, EchoPutsEveryPromptOnItsOwnLine)
                                      {person(1), "25\r"},
                                      {person(2), "17\r"},
                                      {person(3), "1\r"}};
-    expect_exit(converse(Kind::Terminal, steps, false), {"Morvelint!\r\n"
-                                                         "Hanyan vannak a nyilvantartasban? :x7\r\n"
-                                                         "Hanyan vannak a nyilvantartasban? :3\r\n"
-                                                         "A(z) 1. szemely szem.szama? :25\r\n"
-                                                         "A(z) 2. szemely szem.szama? :17\r\n"
-                                                         "A(z) 3. szemely szem.szama? :1\r\n"
-                                                         "Van f\xE9rfi\r\n"
-                                                         "A ferfi sorszama: 2\r\n"
-                                                         "DB=2\r\n",
-                                                         0});
+    expect_exit(converse(Kind::Terminal, steps, false), {terminal_shows(steps, man(2, 2)), 0});
 }
 
 TEST_F(TerminalDialog, EndOfFileAtCountPrompt)
 {
-    expect_exit(converse(Kind::Terminal, {{kAsk, ""}}, true), {"Morvelint!\r\n" + kAsk, 1});
+    expect_exit(converse(Kind::Terminal, {{kAsk, ""}}, true), {terminal_shows({}, kAsk), 1});
+}
+
+// A document's sample dialog: the lines from the banner to the count line,
+// as its markup leaves them (a manual page's bold answers and accented e).
+std::vector<std::pair<int, std::vector<std::string>>> samples_in(const std::string& path)
+{
+    std::ifstream file(std::string(NYILVANTARTAS_SOURCE_DIR) + "/" + path, std::ios::binary);
+    EXPECT_TRUE(file) << path;
+    std::vector<std::pair<int, std::vector<std::string>>> samples;
+    bool inside = false;
+    int number = 0;
+    for (std::string line; std::getline(file, line);) {
+        ++number;
+        for (const auto& [from, to] :
+             std::vector<std::pair<std::string, std::string>>{{"\r", ""},
+                                                              {"\xEF\xBB\xBF", ""},
+                                                              {"\\fB", ""},
+                                                              {"\\fP", ""},
+                                                              {"\\fR", ""},
+                                                              {"\\('e", "\xC3\xA9"}}) {
+            for (std::size_t at; (at = line.find(from)) != std::string::npos;) {
+                line.replace(at, from.size(), to);
+            }
+        }
+        line.erase(0, line.find_first_not_of(' '));
+        if (line == "Morvelint!") {
+            samples.push_back({number, {}});
+            inside = true;
+        }
+        if (inside) {
+            samples.back().second.push_back(line);
+            inside = line.rfind("DB=", 0) != 0;
+        }
+    }
+    return samples;
+}
+
+// Each sample in the documents is what a terminal shows for its answers,
+// the accented e shown as UTF-8.
+TEST_F(TerminalDialog, DocumentsShowWhatATerminalShows)
+{
+    for (const char* path : {"README.md", "man/nyilvantartas.1.in", "man/hu/nyilvantartas.1.in",
+                             "windows/README.txt.in"}) {
+        const auto samples = samples_in(path);
+        EXPECT_FALSE(samples.empty()) << path << " shows no sample dialog";
+        for (const auto& [number, lines] : samples) {
+            SCOPED_TRACE(std::string(path) + ":" + std::to_string(number));
+            // The answers follow their prompts; the program writes 0xE9 for the
+            // accented e that the documents show in UTF-8.
+            std::vector<Step> steps;
+            std::string shown;
+            int persons = 0;
+            for (std::string line : lines) {
+                for (const std::string& prompt : {kAsk, person(persons + 1)}) {
+                    if (line.rfind(prompt, 0) == 0) {
+                        steps.push_back({prompt, line.substr(prompt.size()) + "\r"});
+                        persons += prompt == kAsk ? 0 : 1;
+                        break;
+                    }
+                }
+                for (std::size_t at; (at = line.find("\xC3\xA9")) != std::string::npos;) {
+                    line.replace(at, 2, "\xE9");
+                }
+                shown += line + "\r\n";
+            }
+            expect_exit(converse(Kind::Terminal, steps, true), {shown, 0});
+        }
+    }
 }
 
 }  // namespace

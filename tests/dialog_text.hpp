@@ -8,6 +8,9 @@
 
 namespace nyt::text {
 
+// The register's capacity: the largest count accepted.
+inline constexpr int kCapacity = 100;
+
 inline const std::string kBanner = "Morvelint!\n";
 inline const std::string kAsk = "Hanyan vannak a nyilvantartasban? :";
 inline const std::string kNoMan = "Nincs f\xE9rfi\nDB=0\n";

@@ -33,7 +33,7 @@ std::vector<std::string> tokens(const std::string& input)
     return all;
 }
 
-// Whether the token is a count from 0 to 100, and which: an optional sign,
+// Whether the token is a count from 0 to the capacity, and which: an optional sign,
 // then the digits up to the first other byte; "0" is the only spelling of 0.
 bool count_of(const std::string& token, int& count)
 {
@@ -47,9 +47,9 @@ bool count_of(const std::string& token, int& count)
     bool big = false;
     for (; k < token.size() && token[k] >= '0' && token[k] <= '9'; ++k) {
         value = value * 10 + (token[k] - '0');
-        if (value > 100) {
+        if (value > text::kCapacity) {
             big = true;  // out of range, however many digits follow
-            value = 101;
+            value = text::kCapacity + 1;
         }
     }
     if (big || (negative && value != 0)) {
