@@ -6,12 +6,10 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -118,57 +116,20 @@ std::string read_whole(int fd)
     return text;
 }
 
-// The file that execvp would run for `name`: the name itself when it holds a
-// slash, else the first executable regular file of that name on PATH (or on
-// execvp's "/bin:/usr/bin" without one, an empty entry being "."); else "",
-// which exec fails to find, as execvp's search fails (a bare name would be
-// looked for in the working directory).
-std::string find_program(const std::string& name)
-{
-    if (name.find('/') != std::string::npos) {
-        return name;
-    }
-    const char* path = std::getenv("PATH");
-    const std::string dirs = path != nullptr ? path : "/bin:/usr/bin";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        std::size_t end = dirs.find(':', start);
-        end = end == std::string::npos ? dirs.size() : end;
-        const std::string dir = dirs.substr(start, end - start);
-        std::string file = (dir.empty() ? "." : dir) + "/" + name;
-        struct stat info = {};
-        if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            ::access(file.c_str(), X_OK) == 0) {
-            return file;
-        }
-        start = end + 1;
-    }
-    return "";
-}
-
 // Starts the target with fds as its standard input, output and error (-1
 // leaves one closed). The child leads a process group of its own, so that
 // killing it also kills any helper it started; on a terminal, a session of
 // its own with that terminal as its controlling one.
 Child spawn(const Options& options, const std::array<int, 3>& fds, bool terminal)
 {
-    // A child forked from threads may call only async-signal-safe functions,
-    // so all that allocates happens here. POSIX lists all that the child calls
-    // but ioctl and setrlimit, single system calls on Linux; it does not list
-    // execvp, so PATH is searched here and execvp's shell fallback built here.
+    // All that allocates happens before the fork.
     std::vector<std::string> words = target().command;
     words.insert(words.end(), options.args.begin(), options.args.end());
-    const std::string program = find_program(words.front());
-    std::vector<std::string> script = {"/bin/sh", program};
-    script.insert(script.end(), words.begin() + 1, words.end());
-    auto argv_of = [](std::vector<std::string>& strings) {
-        std::vector<char*> pointers(strings.size() + 1, nullptr);
-        std::transform(strings.begin(), strings.end(), pointers.begin(), [](std::string& word) {
-            return word.data();
-        });
-        return pointers;
-    };
-    const std::vector<char*> argv = argv_of(words);
-    const std::vector<char*> script_argv = argv_of(script);
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
 
     const pid_t pid = ::fork();
     if (pid < 0) {
@@ -206,10 +167,7 @@ Child spawn(const Options& options, const std::array<int, 3>& fds, bool terminal
         // No core files from tests that provoke a failure.
         const struct rlimit no_core = {0, 0};
         ::setrlimit(RLIMIT_CORE, &no_core);
-        ::execv(program.c_str(), argv.data());
-        if (errno == ENOEXEC) {
-            ::execv(script_argv.front(), script_argv.data());
-        }
+        ::execvp(argv.front(), argv.data());
         ::_exit(127);
     }
     const int pidfd = ::pidfd_open(pid, 0);
