@@ -1,15 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: the nyilvantartas authors
 # SPDX-License-Identifier: MIT
-# bench/run.sh [ROUNDS]
-#
-# Builds what it measures, checks that the C dialog speaks the program's
-# dialog, then prints bench/README.md's table: each row the program's figure,
-# the yardstick's and their ratio. Instruction counts come from callgrind, in
-# an emptied environment, and repeat exactly; wall times are medians of
-# ROUNDS runs (default 63; a third of that, at least 5, for the big inputs),
-# the programs taking turns. It reports and does not gate: a row that says
-# "NOT met" still ends the script with status 0.
+# bench/run.sh [ROUNDS]: builds what the benchmark measures, checks that the C
+# dialog speaks the program's dialog, then prints bench/README.md's table (its
+# method is told there). It reports and does not gate: a target that is "NOT
+# met" still ends the run with status 0.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-63}
