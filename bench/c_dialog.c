@@ -10,32 +10,24 @@
 
 static int is_space(int c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 /* Reads the next token into *buf, growing it; -1 at the end of input. */
 static long read_token(char **buf, size_t *cap)
 {
-    int c;
     size_t len = 0;
-    do {
-        c = getchar();
-    } while (is_space(c));
-    if (c == EOF) {
-        return -1;
+    int c;
+    while (is_space(c = getchar())) {
     }
-    while (c != EOF && !is_space(c)) {
-        if (len + 1 >= *cap) {
-            size_t grown = *cap ? *cap * 2 : 64;
-            char *p = realloc(*buf, grown);
-            if (p == NULL) {
-                exit(1);
-            }
-            *buf = p;
-            *cap = grown;
+    for (; c != EOF && !is_space(c); c = getchar()) {
+        if (len + 1 >= *cap && (*buf = realloc(*buf, *cap = *cap ? *cap * 2 : 64)) == NULL) {
+            exit(1);
         }
         (*buf)[len++] = (char)c;
-        c = getchar();
+    }
+    if (len == 0) {
+        return -1;
     }
     (*buf)[len] = '\0';
     return (long)len;
@@ -43,26 +35,21 @@ static long read_token(char **buf, size_t *cap)
 
 int main(void)
 {
-    char *X[MaxN] = {0};
-    size_t cap[MaxN] = {0};
-    char *s = NULL;
-    size_t scap = 0;
+    char *X[MaxN] = {0}, *s = NULL;
+    size_t cap[MaxN] = {0}, scap = 0;
     long long N;
     int i, j, DB = 0;
 
     puts("Morvelint!");
     fflush(stdout);
-    for (;;) {
+    do {
         /* A prompt that cannot be written ends the run, as no answer can come. */
         fputs("Hanyan vannak a nyilvantartasban? :", stdout);
         if (fflush(stdout) == EOF || read_token(&s, &scap) < 0) {
             return 1;
         }
         N = strtoll(s, NULL, 10);
-        if (N >= 0 && N <= MaxN && (N != 0 || strcmp(s, "0") == 0)) {
-            break;
-        }
-    }
+    } while (N < 0 || N > MaxN || (N == 0 && strcmp(s, "0") != 0));
     for (i = 0; i < N; ++i) {
         printf("A(z) %d. szemely szem.szama? :", i + 1);
         if (fflush(stdout) == EOF || (read_token(&X[i], &cap[i]) < 0 && ferror(stdin))) {
@@ -75,20 +62,13 @@ int main(void)
         printf("Van f\xE9rfi\n");
         fflush(stdout);
         printf("A ferfi sorszama: %d\n", j + 1);
-        fflush(stdout);
     } else {
         printf("Nincs f\xE9rfi\n");
-        fflush(stdout);
     }
+    fflush(stdout);
     for (i = 0; i < N; ++i) {
-        if (X[i] != NULL && X[i][0] == '1') {
-            ++DB;
-        }
+        DB += X[i] != NULL && X[i][0] == '1';
     }
     printf("DB=%d\n", DB);
-    for (i = 0; i < MaxN; ++i) {
-        free(X[i]);
-    }
-    free(s);
     return fclose(stdout) == 0 ? 0 : 1;
 }

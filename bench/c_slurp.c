@@ -5,29 +5,21 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#define Block ((size_t)1 << 20)
+
 int main(void)
 {
-    const size_t block = (size_t)1 << 20;
-    size_t cap = block;
-    size_t len = 0;
+    size_t cap = Block, len = 0;
     char *buf = malloc(cap);
+    ssize_t n;
+    while (buf != NULL && (n = read(0, buf + len, Block)) > 0) {
+        len += (size_t)n;
+        if (cap - len < Block && (buf = realloc(buf, cap *= 2)) == NULL) {
+            return 1;
+        }
+    }
     if (buf == NULL) {
         return 1;
-    }
-    for (;;) {
-        if (cap - len < block) {
-            char *p = realloc(buf, cap * 2);
-            if (p == NULL) {
-                return 1;
-            }
-            buf = p;
-            cap *= 2;
-        }
-        ssize_t n = read(0, buf + len, block);
-        if (n <= 0) {
-            break;
-        }
-        len += (size_t)n;
     }
     free(buf);
     return 0;

@@ -1,9 +1,7 @@
 // SPDX-FileCopyrightText: the nyilvantartas authors
 // SPDX-License-Identifier: MIT
-// The least that a C++ program with streams does: read a word from std::cin
-// and write it to std::cout. Built by debian/rules build-arch, linked against
-// the shared libstdc++ with Debian's flags, it is the floor that the Debian
-// package's program starts from.
+// The least that a C++ program with streams does, the floor that a program
+// linked against the shared libstdc++ starts from.
 #include <iostream>
 #include <string>
 

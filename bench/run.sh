@@ -1,157 +1,123 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: the nyilvantartas authors
 # SPDX-License-Identifier: MIT
-# bench/run.sh [ROUNDS]
-#
-# Builds the bench preset (the release build and the C yardsticks), then
-# measures the program against them and prints one table: each row the
-# program's figure, the yardstick's and their ratio. Programs take turns run by run (bench/
-# alternate.c), so a noisy machine weighs on both alike; wall times are
-# medians of ROUNDS runs (default 63, as bench/README.md's table was taken;
-# the bulk rows use a third of that, at least 5). Instruction counts come
-# from callgrind and repeat exactly for the same binaries and inputs; both
-# run with the same, emptied environment (the C library's start-up reads
-# every variable). It reports and does not gate: a row that says "NOT met"
-# still ends the script with status 0.
-#
-# Needs: valgrind, a C compiler (gcc), and what the release build and the
-# Debian package's need (tools/install-packages build test bench).
+# bench/run.sh [ROUNDS]: builds what the benchmark measures, checks that the C
+# dialog speaks the program's dialog, then prints bench/README.md's table (its
+# method is told there). It reports and does not gate: a target that is "NOT
+# met" still ends the run with status 0.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-63}
-bulk_rounds=$(( rounds / 3 > 5 ? rounds / 3 : 5 ))
+bulk_rounds=$((rounds / 3 > 5 ? rounds / 3 : 5))
 work=$root/build/bench
-mkdir -p "$work"
-
 cd "$root"
+
+# The release program and the yardsticks.
 cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
-program=$work/nyilvantartas
-yardsticks=$work/bench
-# The Debian package's program, every library linked dynamically, and the
-# C dialog and the C++ floor beside it (the floor also binding lazily), all
-# built by debian/rules with Debian's hardening flags (its build also runs
-# the tests). Its target is build-arch: make takes "build" for the build
-# folder, which the bench preset has just made, and would do nothing.
-debian/rules build-arch >/dev/null
-packaged=$root/build/deb/nyilvantartas
-hardened_c=$root/build/deb/bench/c_dialog
-floor=$root/build/deb/bench/iostream_floor
-lazy_floor=$root/build/deb/bench/iostream_floor_lazy
+# The program as the Debian package builds it, linked dynamically with the
+# flags that debian/rules asks dpkg-buildflags for (CPPFLAGS folded in, as
+# debhelper does for CMake), and the yardsticks with the same flags.
+(
+    eval "$(printf 'bench-flags:\n\t@dpkg-buildflags --export=sh\n' |
+        make -s -f debian/rules -f - bench-flags)"
+    CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS" cmake --fresh -S . -B "$work/deb" \
+        -G Ninja -DCMAKE_BUILD_TYPE=None -DNYILVANTARTAS_BENCH=ON >/dev/null
+    cmake --build "$work/deb" >/dev/null
+)
+program=$work/nyilvantartas c_dialog=$work/bench/c_dialog slurp=$work/bench/c_slurp
+deb=$work/deb/nyilvantartas deb_c=$work/deb/bench/c_dialog floor=$work/deb/bench/iostream_floor
 
-# Inputs: the typical dialog, bulk registers of 100 IDs each, and a million
-# rejected counts followed by 0, made anew for each run beside the build and
-# removed at its end.
 inputs=$(mktemp -d "$work/inputs.XXXXXX")
 trap 'rm -rf "$inputs"' EXIT
-printf '3\n25\n17\n1\n' >"$inputs/typical.txt"
-: >"$inputs/empty.txt"
-bulk() {  # bulk FILE BYTES_PER_ID
-    {
-        echo 100
-        for ((k = 0; k < 100; ++k)); do
-            if ((k % 7 == 0)); then printf 1; else printf 2; fi
-            head -c $(($2 - 1)) /dev/zero | tr '\0' 9
-            echo
-        done
-    } >"$1"
+
+# A yardstick that speaks another dialog measures nothing: the same bytes
+# out and the same exit status, on each input, or no figure is taken.
+say() { "$1" <"$inputs/case.txt" || echo "exit status $?"; }
+same_dialog() {  # same_dialog PROGRAM YARDSTICK
+    local input
+    for input in '3\n25\n17\n1\n' 'x -1 101 00x 99999999999999999999 2 1abc 2\n' '0\n' \
+        "100 $(seq -s ' ' 2 101)\n" '' 'x\n' '3\n25\n' '3x 1 2 3 left over\n'; do
+        printf '%b' "$input" >"$inputs/case.txt"
+        if ! cmp -s <(say "$1") <(say "$2"); then
+            echo "bench/run.sh: ${2#"$root"/} does not speak the dialog of ${1#"$root"/}" \
+                "on the input '$input': the yardstick is at fault; nothing is measured." >&2
+            diff -a <(say "$1") <(say "$2") >&2 || true
+            exit 1
+        fi
+    done
 }
-bulk "$inputs/bulk-4.txt" $((40 * 1024))
-bulk "$inputs/bulk-40.txt" $((400 * 1024))
-bulk "$inputs/bulk-400.txt" $((4 * 1024 * 1024))
+same_dialog "$program" "$c_dialog"
+same_dialog "$deb" "$deb_c"
+
+# The typical dialog, registers of 100 IDs of 40, 400 and 4,000 KiB each,
+# and a million rejected counts followed by 0.
+printf '3\n25\n17\n1\n' >"$inputs/typical.txt"
+for mib in 4 40 400; do
+    digits=$(head -c $((mib * 10240 - 1)) /dev/zero | tr '\0' 9)
+    { echo 100; for ((k = 0; k < 100; ++k)); do echo "$((k % 7 ? 2 : 1))$digits"; done; } \
+        >"$inputs/bulk-$mib.txt"
+done
 awk 'BEGIN { for (k = 0; k < 1000000; ++k) printf (k % 2 ? "101 " : "x\n"); print 0 }' \
     >"$inputs/rejections.txt"
 
-instructions() {  # instructions PROGRAM INPUT (an empty input ends the run with status 1)
-    { env -i valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" <"$2" 2>&1 >/dev/null ||
-        true; } | awk '/Collected :/ { print $NF } END { if (NR == 0) exit 1 }'
-}
-# alternate ROUNDS INPUT MODE PROGRAM YARDSTICK -> "ms_a rss_a ms_b rss_b"
-alternate() {
-    "$yardsticks/alternate" "$@" | tr '\n' ' '
+instructions() {  # instructions PROGRAM INPUT
+    env -i valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" <"$2" 2>&1 >/dev/null |
+        awk '/Collected :/ { print $NF }'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "met" : "NOT met" }'; }
-row() {  # row MEASURE PROGRAM YARDSTICK RATIO TARGET
-    printf '| %-57s | %17s | %14s | %6s | %-8s | %-7s |\n' "$1" "$2" "$3" "$4" "${5:-}" \
-        "$([[ -n ${5:-} ]] && verdict "$4" "${5#<= }")"
+# alternate ROUNDS INPUT PROGRAM... -> each program's median wall ms and peak KiB, on one line
+alternate() { "$work/bench/alternate" "$@" | tr '\n' ' '; }
+per_mib() {  # per_mib MS START_UP_MS KIB DECIMALS: milliseconds per MiB beyond start-up
+    awk -v a="$1" -v b="$2" -v k="$3" -v d="$4" 'BEGIN { printf "%.*f", d, (a - b) * 1024 / k }'
+}
+line() { printf '| %-50s | %17s | %14s | %5s | %-7s | %-7s |\n' "$@"; }
+row() {  # row MEASURE PROGRAM YARDSTICK RATIO [TARGET]
+    local result=
+    [[ -z ${5:-} ]] ||
+        result=$(awk -v r="$4" -v t="${5#<= }" 'BEGIN { print r <= t ? "met" : "NOT met" }')
+    line "$1" "$2" "$3" "$4" "${5:-}" "$result"
 }
 
-# The heading that bench/README.md keeps with the table: when, what, where.
-commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
-git -C "$root" diff --quiet HEAD 2>/dev/null || commit="$commit with uncommitted changes"
-cpu=$(awk '/model name/ { $1 = $2 = $3 = ""; print; exit }' /proc/cpuinfo | sed 's/^ *//')
-# The running machine's file, which no copy in the tree could stand for.
+commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
+git diff --quiet HEAD 2>/dev/null || commit="$commit with uncommitted changes"
+cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
 # shellcheck source=/dev/null
 os=$(. /etc/os-release && echo "$PRETTY_NAME")
 echo "Taken on $(date -u +%Y-%m-%d) at commit $commit, on $(nproc) cores of $cpu"
 echo "($os, $(g++ --version | head -1)), with $rounds rounds ($bulk_rounds for the bulk rows):"
 echo
-printf '| %-57s | %17s | %14s | %6s | %-8s | %-7s |\n' measure program yardstick ratio target result
-printf '|%s|%s|%s|%s|%s|%s|\n' ----------------------------------------------------------- ------------------- \
-    ---------------- -------- ---------- ---------
+line measure program yardstick ratio target result
+line '' '' '' '' '' '' | tr ' ' -
 
-# 1. The typical run, against the C dialog.
 a=$(instructions "$program" "$inputs/typical.txt")
-b=$(instructions "$yardsticks/c_dialog" "$inputs/typical.txt")
+b=$(instructions "$c_dialog" "$inputs/typical.txt")
 row "typical run: instructions" "$a" "$b" "$(ratio "$a" "$b")" "<= 0.75"
-deb_typical=$(instructions "$packaged" "$inputs/typical.txt")
-row "typical run: instructions, .deb build" "$deb_typical" "$b" "$(ratio "$deb_typical" "$b")"
-a=$(instructions "$program" "$inputs/empty.txt")
-b=$(instructions "$yardsticks/c_dialog" "$inputs/empty.txt")
-row "start-up alone: instructions" "$a" "$b" "$(ratio "$a" "$b")"
-deb_empty=$(instructions "$packaged" "$inputs/empty.txt")
-row "start-up alone: instructions, .deb build" "$deb_empty" "$b" "$(ratio "$deb_empty" "$b")"
-# versus WHAT YARDSTICK: the .deb's typical run and its start-up alone,
-# against a yardstick built as the .deb is.
-versus() {
-    local b
-    b=$(instructions "$2" "$inputs/typical.txt")
-    row "typical run: instructions, $1" "$deb_typical" "$b" "$(ratio "$deb_typical" "$b")"
-    b=$(instructions "$2" "$inputs/empty.txt")
-    row "start-up alone: instructions, $1" "$deb_empty" "$b" "$(ratio "$deb_empty" "$b")"
-}
-# The .deb build is hardened (Debian's build flags); so is this C dialog,
-# so that hardening's cost falls on both sides.
-versus "hardened .deb vs hardened C" "$hardened_c"
-# Against the least that a C++ program with streams does, built the same way:
-# what the .deb's program pays beyond linking libstdc++ and using its
-# streams; and that floor binding its symbols lazily, against bind-now.
-versus ".deb vs C++ streams floor" "$floor"
-a=$(instructions "$lazy_floor" "$inputs/typical.txt")
+a=$(instructions "$deb" "$inputs/typical.txt")
+b=$(instructions "$deb_c" "$inputs/typical.txt")
+row "typical run: instructions, Debian's build" "$a" "$b" "$(ratio "$a" "$b")"
 b=$(instructions "$floor" "$inputs/typical.txt")
-row "typical run: instructions, floor lazy vs bind-now" "$a" "$b" "$(ratio "$a" "$b")"
-read -r ms_a _ ms_b _ <<<"$(alternate "$rounds" "$inputs/typical.txt" pipe "$program" "$yardsticks/c_dialog")"
-row "typical run: wall ms (piped)" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")"
-read -r ms_a _ ms_b _ <<<"$(alternate "$rounds" "$inputs/typical.txt" pipe "$packaged" "$hardened_c")"
-row "typical run: wall ms (piped), hardened .deb vs hardened C" "$ms_a" "$ms_b" \
-    "$(ratio "$ms_a" "$ms_b")"
+row "typical run: instructions, Debian's, vs C++ floor" "$a" "$b" "$(ratio "$a" "$b")"
 
-# 2. Bulk input, against reading it all and nothing else. The empty input
-# gives each program's start-up alone: its fixed time and memory, which
-# weigh on the smallest size and say nothing about how the cost grows.
-read -r base_ms base_rss floor_ms floor_rss <<<"$(alternate "$rounds" /dev/null file "$program" "$yardsticks/c_slurp")"
-row "start-up alone: wall ms / peak KiB" "$base_ms / $base_rss" "$floor_ms / $floor_rss" ""
-declare -A per_mib floor_per_mib
+read -r base_ms base_rss slurp_ms slurp_rss <<<"$(alternate "$rounds" /dev/null "$program" \
+    "$slurp")"
+row "start-up alone: wall ms / peak KiB" "$base_ms / $base_rss" "$slurp_ms / $slurp_rss" ""
+per_mib=() slurp_per_mib=()
 for mib in 4 40 400; do
-    input=$inputs/bulk-$mib.txt
-    kib=$(( $(stat -c %s "$input") / 1024 ))
-    read -r ms_a rss_a ms_b rss_b <<<"$(alternate "$bulk_rounds" "$input" file "$program" "$yardsticks/c_slurp")"
+    read -r ms_a rss_a ms_b rss_b <<<"$(alternate "$bulk_rounds" "$inputs/bulk-$mib.txt" \
+        "$program" "$slurp")"
     row "bulk $mib MiB: wall ms" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")" "<= 2"
-    row "bulk $mib MiB: peak KiB, ratio to input" "$rss_a" "$rss_b" "$(ratio "$rss_a" "$kib")" "<= 1.1"
-    row "bulk $mib MiB: same, less start-up" "$((rss_a - base_rss))" "$((rss_b - floor_rss))" \
-        "$(ratio "$((rss_a - base_rss))" "$kib")" "<= 1.1"
-    per_mib[$mib]=$(awk -v ms="$ms_a" -v base="$base_ms" -v kib="$kib" \
-        'BEGIN { printf "%.3f", (ms - base) / (kib / 1024) }')
-    floor_per_mib[$mib]=$(awk -v ms="$ms_b" -v base="$floor_ms" -v kib="$kib" \
-        'BEGIN { printf "%.2f", (ms - base) / (kib / 1024) }')
+    kib=$(($(stat -c %s "$inputs/bulk-$mib.txt") / 1024))
+    row "bulk $mib MiB: peak KiB less start-up, to input" "$((rss_a - base_rss))" \
+        "$((rss_b - slurp_rss))" "$(ratio "$((rss_a - base_rss))" "$kib")" "<= 1.1"
+    per_mib+=("$(per_mib "$ms_a" "$base_ms" "$kib" 3)")
+    slurp_per_mib+=("$(per_mib "$ms_b" "$slurp_ms" "$kib" 2)")
 done
-lo=$(printf '%s\n' "${per_mib[@]}" | sort -g | head -1)
-hi=$(printf '%s\n' "${per_mib[@]}" | sort -g | tail -1)
-row "bulk: ms per MiB less start-up, 4/40/400" "${per_mib[4]}/${per_mib[40]}/${per_mib[400]}" \
-    "${floor_per_mib[4]}/${floor_per_mib[40]}/${floor_per_mib[400]}" \
-    "$(ratio "$hi" "$lo")" "<= 1.2"
+spread=$(printf '%s\n' "${per_mib[@]}" | sort -g |
+    awk 'NR == 1 { lo = $1 } END { printf "%.2f", $1 / lo }')
+row "bulk: ms per MiB less start-up, 4/40/400" "$(IFS=/; echo "${per_mib[*]}")" \
+    "$(IFS=/; echo "${slurp_per_mib[*]}")" "$spread" "<= 1.2"
 
-# 3. A million rejected counts, then 0, against the C dialog.
-read -r ms_a _ ms_b _ <<<"$(alternate "$bulk_rounds" "$inputs/rejections.txt" file "$program" "$yardsticks/c_dialog")"
+read -r ms_a _ ms_b _ <<<"$(alternate "$bulk_rounds" "$inputs/rejections.txt" "$program" \
+    "$c_dialog")"
 row "million rejections: wall ms" "$ms_a" "$ms_b" "$(ratio "$ms_a" "$ms_b")" "<= 1.1"
