@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: the nyilvantartas authors
 # SPDX-License-Identifier: MIT
-# bench/run.sh [ROUNDS]: builds what the benchmark measures, checks that the C
-# dialog speaks the program's dialog, then prints bench/README.md's table (its
-# method is told there). It reports and does not gate: a target that is "NOT
-# met" still ends the run with status 0.
+# bench/run.sh [ROUNDS | --check]: builds what the benchmark measures, checks
+# that the C dialog speaks the program's dialog (with --check, CI's, only
+# that), then prints bench/README.md's table (its method is told there). It
+# reports and does not gate: a target that is "NOT met" still ends the run
+# with status 0.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+check=false
+[[ ${1:-} != --check ]] || { check=true; shift; }
 rounds=${1:-63}
 bulk_rounds=$((rounds / 3 > 5 ? rounds / 3 : 5))
 work=$root/build/bench
@@ -49,6 +52,10 @@ same_dialog() {  # same_dialog PROGRAM YARDSTICK
 }
 same_dialog "$program" "$c_dialog"
 same_dialog "$deb" "$deb_c"
+if $check; then
+    echo "bench: both C dialogs speak the program's dialog"
+    exit 0
+fi
 
 # The typical dialog, registers of 100 IDs of 40, 400 and 4,000 KiB each,
 # and a million rejected counts followed by 0.
