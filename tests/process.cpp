@@ -73,28 +73,16 @@ void close_fd(int& fd)
     }
 }
 
-// An unlinked temporary file of this test's own, so parallel tests never
-// share one.
+// A temporary file of this test's own, unlinked at once.
 int temp_file(const std::string& contents)
 {
     const char* dir = std::getenv("TMPDIR");
-    std::string path =
-        std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/nyilvantartas-test-XXXXXX";
+    std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/nyt-XXXXXX";
     const int fd = mkostemp(path.data(), O_CLOEXEC);
-    if (fd < 0) {
-        fail("mkostemp " + path);
-    }
-    ::unlink(path.c_str());
-    std::size_t done = 0;
-    while (done < contents.size()) {
-        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-        if (n < 0) {
-            fail("write temp file");
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::lseek(fd, 0, SEEK_SET) < 0) {
-        fail("lseek");
+    if (fd < 0 || ::unlink(path.c_str()) < 0 ||
+        ::write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()) ||
+        ::lseek(fd, 0, SEEK_SET) < 0) {
+        fail("temporary file " + path);
     }
     return fd;
 }
