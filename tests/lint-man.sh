@@ -16,7 +16,8 @@ for linter in mandoc groff; do
 done
 status=0
 for page in "$@"; do
-    mandoc -T lint "$page" || status=1
+    # Style hints, such as a line over 80 bytes (an accented letter is two), are no faults.
+    mandoc -T lint -W warning "$page" || status=1
     said=$(groff -man -ww -z -Tutf8 -K utf8 "$page" 2>&1) || said="${said:-groff failed on $page}"
     if [ -n "$said" ]; then
         printf '%s\n' "$said"
