@@ -1,12 +1,9 @@
 # SPDX-FileCopyrightText: the nyilvantartas authors
 # SPDX-License-Identifier: MIT
-# Every build of a commit makes the same bytes. Its time is the commit's: the
-# manual pages' date and the time of every file in the zip come from
-# SOURCE_DATE_EPOCH (string(TIMESTAMP) and CPack honour it), unless the
-# caller sets it. A source tree that git archive made (a release tarball, a
-# forge's download) carries that time in cmake/source-date-epoch.cmake,
-# where git writes it; a checkout has it from git log. A distribution's
-# package build sets SOURCE_DATE_EPOCH itself.
+# Every build of a commit makes the same bytes, dated by the commit's time
+# (the manual pages' date, the zip's file times): SOURCE_DATE_EPOCH if the
+# caller sets it, else what git archive wrote into source-date-epoch.cmake
+# (a tarball), else git log (a checkout).
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     include(${CMAKE_CURRENT_LIST_DIR}/source-date-epoch.cmake)
     set(epoch "${NYILVANTARTAS_ARCHIVE_EPOCH}")
@@ -18,17 +15,13 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
             RESULT_VARIABLE git_failed ERROR_QUIET
         )
         if(git_failed OR NOT epoch MATCHES "^[0-9]+$")
-            # A package must be the same from every build; the program alone
-            # may carry the day of its build in its manual pages.
+            # The program alone may carry its build's day; a package may not.
             set(mode WARNING)
             if(WIN32)
                 set(mode FATAL_ERROR)
             endif()
-            message(${mode}
-                "The build's time is the commit's, and this tree has neither git's record of "
-                "it (a checkout, with the Debian package git) nor the time that git archive "
-                "writes into cmake/source-date-epoch.cmake: set SOURCE_DATE_EPOCH to the commit's "
-                "time in seconds.")
+            message(${mode} "This tree has neither git's record of the commit's time nor the "
+                    "time that git archive writes: set SOURCE_DATE_EPOCH to it.")
             set(epoch "")
         endif()
     endif()
