@@ -1,21 +1,19 @@
 // SPDX-FileCopyrightText: the nyilvantartas authors
 // SPDX-License-Identifier: MIT
-// The dialog's texts as the tests expect them, with "\n" for a line end
-// (nyt::with_eol turns it into the target's).
+// The dialog's texts, "\n" for a line end (nyt::with_eol makes it the target's).
 #pragma once
 
 #include <string>
 
 namespace nyt::text {
 
-// The register's capacity: the largest count accepted.
-inline constexpr int kCapacity = 100;
+inline constexpr int kCapacity = 100;  // the largest count accepted
 
 inline const std::string kBanner = "Morvelint!\n";
 inline const std::string kAsk = "Hanyan vannak a nyilvantartasban? :";
-inline const std::string kNoMan = "Nincs f\xE9rfi\nDB=0\n";
+inline const std::string kCount = "DB=";  // begins the report's last line
+inline const std::string kNoMan = "Nincs f\xE9rfi\n" + kCount + "0\n";
 
-// The count prompt, `times` times over.
 inline std::string ask(int times)
 {
     std::string text;
@@ -40,11 +38,11 @@ inline std::string persons(int n)
     return text;
 }
 
-// The report of a register whose first man is at `ordinal`, with `count` men.
+// The report of `count` men, the first at `ordinal`.
 inline std::string man(int ordinal, int count)
 {
-    return "Van f\xE9rfi\nA ferfi sorszama: " + std::to_string(ordinal) +
-           "\nDB=" + std::to_string(count) + "\n";
+    return "Van f\xE9rfi\nA ferfi sorszama: " + std::to_string(ordinal) + "\n" + kCount +
+           std::to_string(count) + "\n";
 }
 
 }  // namespace nyt::text

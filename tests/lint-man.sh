@@ -1,11 +1,9 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: the nyilvantartas authors
 # SPDX-License-Identifier: MIT
-# lint-man.sh PAGE...: fails on anything that mandoc or groff has to say
-# about a manual page. groff renders as man-db does (UTF-8 in and out) and
-# exits 0 even when it warns, so its output is what counts. Without either
-# linter it exits 77, which CTest reports as skipped; under CI, which must
-# never skip a check, that is a failure.
+# lint-man.sh PAGE...: fails on anything that mandoc or groff says about a manual page; groff
+# renders as man-db does and exits 0 even when it warns. Without either linter it exits 77,
+# which CTest reports as skipped, but fails under CI, which must never skip a check.
 set -u
 for linter in mandoc groff; do
     if ! command -v "$linter" >/dev/null 2>&1; then
