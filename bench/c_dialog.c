@@ -1,7 +1,6 @@
 /* SPDX-FileCopyrightText: the nyilvantartas authors */
 /* SPDX-License-Identifier: MIT */
-/* The yardstick for the dialog: the same dialog in C with <stdio.h>, as a
- * careful C programmer writes it, linked against the shared C library. */
+/* The yardstick: the same dialog in C with <stdio.h>, as a careful C programmer writes it. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,8 +12,8 @@ static int is_space(int c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-/* Reads the next token into *buf, growing it; -1 at the end of input. */
-static long read_token(char **buf, size_t *cap)
+/* -1 at the end of input */
+static long read_token(char** buf, size_t* cap)
 {
     size_t len = 0;
     int c;
@@ -43,7 +42,7 @@ int main(void)
     puts("Morvelint!");
     fflush(stdout);
     do {
-        /* A prompt that cannot be written ends the run, as no answer can come. */
+        /* A prompt that cannot be written gets no answer. */
         fputs("Hanyan vannak a nyilvantartasban? :", stdout);
         if (fflush(stdout) == EOF || read_token(&s, &scap) < 0) {
             return 1;

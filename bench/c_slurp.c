@@ -1,7 +1,6 @@
 /* SPDX-FileCopyrightText: the nyilvantartas authors */
 /* SPDX-License-Identifier: MIT */
-/* The floor for bulk input: reads all of standard input into memory in
- * blocks of 1 MiB and does nothing else. */
+/* The floor for bulk input: reads all of standard input into memory, 1 MiB at a time. */
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -10,7 +9,7 @@
 int main(void)
 {
     size_t cap = Block, len = 0;
-    char *buf = malloc(cap);
+    char* buf = malloc(cap);
     ssize_t n;
     while (buf != NULL && (n = read(0, buf + len, Block)) > 0) {
         len += (size_t)n;

@@ -1,7 +1,6 @@
 // SPDX-FileCopyrightText: the nyilvantartas authors
 // SPDX-License-Identifier: MIT
-// The least that a C++ program with streams does, the floor that a program
-// linked against the shared libstdc++ starts from.
+// The least that a C++ program with streams does.
 #include <iostream>
 #include <string>
 

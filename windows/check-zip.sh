@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: the nyilvantartas authors
 # SPDX-License-Identifier: MIT
-# windows/check-zip.sh ZIP: fails unless the Windows zip holds the exe, the
-# launcher, README.txt, LICENSE.txt and THIRD-PARTY-NOTICES.txt at its top
-# (Explorer's "Extract All" makes the folder), then runs the dialog table
-# and the tests of the exe and the launcher on the files taken out of it,
-# with the win32 preset's build.
+# windows/check-zip.sh ZIP: the zip holds just its five files at its top (Extract All makes the
+# folder), and the dialog table and the exe's and launcher's tests pass on them, taken out.
 set -euo pipefail
 zip=$(realpath "$1")
 cd "$(dirname "$0")/.."

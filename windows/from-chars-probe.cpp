@@ -1,8 +1,6 @@
 // SPDX-FileCopyrightText: the nyilvantartas authors
 // SPDX-License-Identifier: MIT
-// Linked beside the program into a throwaway exe, whose link map the guard
-// must refuse: std::from_chars for a double takes libstdc++'s
-// floating_from_chars.o, which the notices do not cover.
+// Takes libstdc++'s floating_from_chars.o, which the notices do not cover.
 #include <charconv>
 
 double nyilvantartas_probe(const char* first, const char* last)

@@ -1,12 +1,9 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: the nyilvantartas authors
 # SPDX-License-Identifier: MIT
-# wine.sh PREFIX start|stop|COMMAND...: the Wine environment of the tests: a
-# 32-bit prefix of their own, no debug output, no display, and no menu
-# builder (which would write into the user's home). `start` makes the prefix
-# and keeps its wineserver running for the run, `stop` stops it and removes
-# the prefix. Wine's helpers keep the output of whatever starts them, which
-# a test runner would wait for: theirs goes to PREFIX.log.
+# wine.sh PREFIX start|stop|COMMAND...: the tests' own 32-bit prefix, without debug output,
+# display or menu builder (it writes into the home). start keeps a wineserver for the run, its
+# helpers' output, which a test runner would wait for, in PREFIX.log; stop removes the prefix.
 set -eu
 export WINEPREFIX="$1" WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
@@ -23,8 +20,7 @@ start)
     fi
     ;;
 stop)
-    wineserver -k </dev/null >/dev/null 2>&1 || true
-    wineserver -w </dev/null >/dev/null 2>&1 || true
+    { wineserver -k; wineserver -w; } </dev/null >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX" "$WINEPREFIX.log"
     ;;
 *) exec "$@" ;;
