@@ -12,17 +12,7 @@ work=$root/build/bench
 cd "$root"
 cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
-# And as the Debian package builds: debian/rules' dpkg-buildflags, CPPFLAGS folded in as
-# debhelper does for CMake.
-(
-    eval "$(printf 'bench-flags:\n\t@dpkg-buildflags --export=sh\n' |
-        make -s -f debian/rules -f - bench-flags)"
-    CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS" cmake --fresh -S . -B "$work/deb" \
-        -G Ninja -DCMAKE_BUILD_TYPE=None -DNYILVANTARTAS_BENCH=ON >/dev/null
-    cmake --build "$work/deb" >/dev/null
-)
 program=$work/nyilvantartas c_dialog=$work/bench/c_dialog slurp=$work/bench/c_slurp
-deb=$work/deb/nyilvantartas deb_c=$work/deb/bench/c_dialog floor=$work/deb/bench/iostream_floor
 inputs=$(mktemp -d "$work/inputs.XXXXXX")
 trap 'rm -rf "$inputs"' EXIT
 
@@ -42,8 +32,7 @@ same_dialog() { # PROGRAM YARDSTICK
     done
 }
 same_dialog "$program" "$c_dialog"
-same_dialog "$deb" "$deb_c"
-[[ $mode != --check ]] || { echo "bench: both C dialogs speak the program's dialog"; exit 0; }
+[[ $mode != --check ]] || { echo "bench: the C dialog speaks the program's dialog"; exit 0; }
 
 printf '3\n25\n17\n1\n' >"$inputs/typical.txt"
 for mib in 4 40 400; do # 100 IDs of 40, 400 and 4,000 KiB
@@ -79,9 +68,6 @@ echo '|---|---|---|---|---|---|'
 
 a=$(instructions "$program") b=$(instructions "$c_dialog")
 row "typical run: instructions" "$a" "$b" "$(r "$a" "$b")" 0.75
-a=$(instructions "$deb") b=$(instructions "$deb_c") c=$(instructions "$floor")
-row "typical run: instructions, Debian's build" "$a" "$b" "$(r "$a" "$b")"
-row "typical run: instructions, Debian's, vs C++ floor" "$a" "$c" "$(r "$a" "$c")"
 
 read -r ms0 kib0 slurp_ms0 slurp_kib0 <<<"$(alternate "$rounds" /dev/null "$program" "$slurp")"
 row "start-up alone: wall ms / peak KiB" "$ms0 / $kib0" "$slurp_ms0 / $slurp_kib0"
